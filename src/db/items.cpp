@@ -1,0 +1,286 @@
+#include "db/items.h"
+
+#include <array>
+#include <limits>
+
+#include "db/ids.h"
+#include "db/time_text.h"
+
+namespace quorvel::db {
+
+namespace {
+
+std::string const select_by_id = "SELECT " + std::string(COLUMNS) + " FROM items WHERE id = ?1";
+
+constexpr std::array<std::string_view, 18> column_names { "id", "title", "item_type", "source_path", "note", "category",
+    "priority", "status", "scheduled_at", "reminder_fired", "snoozed_until", "completed_at", "created_at", "updated_at",
+    "file_name", "file_extension", "file_size", "tags" };
+
+// Reads the columns of one row in order and remembers the first that does not
+// fit its field.
+class RowReader {
+public:
+    explicit RowReader(Statement const& row)
+        : m_row(row)
+    {
+    }
+
+    void text(int column, std::string& out)
+    {
+        if (expect(column, ColumnKind::Text, false))
+            out = m_row.text(column);
+    }
+
+    void optional_text(int column, std::optional<std::string>& out)
+    {
+        if (expect(column, ColumnKind::Text, true) && m_row.kind(column) != ColumnKind::Null)
+            out = m_row.text(column);
+    }
+
+    std::optional<std::int64_t> integer(int column, bool nullable)
+    {
+        if (!expect(column, ColumnKind::Integer, nullable) || m_row.kind(column) == ColumnKind::Null)
+            return std::nullopt;
+        return m_row.integer(column);
+    }
+
+    void fail(std::string text)
+    {
+        if (!m_error)
+            m_error = std::move(text);
+    }
+
+    std::optional<std::string> const& error() const { return m_error; }
+
+private:
+    bool expect(int column, ColumnKind wanted, bool nullable)
+    {
+        if (m_error)
+            return false;
+        ColumnKind const kind = m_row.kind(column);
+        if (kind == wanted || (nullable && kind == ColumnKind::Null))
+            return true;
+        m_error = "Invalid column type " + std::string(column_kind_name(kind)) + " at index: " + std::to_string(column)
+            + ", name: " + std::string(column_names[static_cast<std::size_t>(column)]);
+        return false;
+    }
+
+    Statement const& m_row;
+    std::optional<std::string> m_error;
+};
+
+} // namespace
+
+Result<Item> read_item(Statement const& row)
+{
+    Item item;
+    RowReader in(row);
+    in.text(0, item.id);
+    in.text(1, item.title);
+    in.text(2, item.item_type);
+    in.optional_text(3, item.source_path);
+    in.optional_text(4, item.note);
+    in.text(5, item.category);
+    if (auto priority = in.integer(6, false)) {
+        if (*priority < std::numeric_limits<std::int32_t>::min()
+            || *priority > std::numeric_limits<std::int32_t>::max())
+            in.fail("Integer " + std::to_string(*priority) + " out of range at index 6");
+        else
+            item.priority = static_cast<std::int32_t>(*priority);
+    }
+    in.text(7, item.status);
+    in.optional_text(8, item.scheduled_at);
+    if (auto fired = in.integer(9, false))
+        item.reminder_fired = *fired != 0;
+    in.optional_text(10, item.snoozed_until);
+    in.optional_text(11, item.completed_at);
+    in.text(12, item.created_at);
+    in.text(13, item.updated_at);
+    in.optional_text(14, item.file_name);
+    in.optional_text(15, item.file_extension);
+    item.file_size = in.integer(16, true);
+    in.optional_text(17, item.tags);
+    if (in.error())
+        return failure(*in.error());
+    return item;
+}
+
+Result<std::vector<Item>> collect_items(Statement& statement)
+{
+    std::vector<Item> items;
+    while (true) {
+        auto row = statement.step();
+        if (!row)
+            return failure(row.error());
+        if (!*row)
+            return items;
+        if (auto item = read_item(statement))
+            items.push_back(std::move(*item));
+    }
+}
+
+Result<Item> fetch_item(Connection& db, std::string const& id)
+{
+    auto statement = db.prepare(select_by_id);
+    if (!statement)
+        return failure("Item not found: " + statement.error());
+    if (auto bound = statement->bind(1, id); !bound)
+        return failure("Item not found: " + bound.error());
+    auto row = statement->step();
+    if (!row)
+        return failure("Item not found: " + row.error());
+    if (!*row)
+        return failure("Item not found: " + std::string(NO_ROWS));
+    auto item = read_item(*statement);
+    if (!item)
+        return failure("Item not found: " + item.error());
+    return std::move(*item);
+}
+
+Result<Item> insert_item(Connection& db, NewItem const& item)
+{
+    std::string const id = new_id();
+    std::string const now = now_text();
+    std::string const status = item.scheduled_at ? "scheduled" : "inbox";
+    auto ok = db.run("INSERT INTO items (" + std::string(COLUMNS)
+            + ")\n"
+              "         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, NULL, NULL, ?10, ?10, ?11, ?12, ?13, ?14)",
+        id, item.title, item.item_type.value_or("task"), item.source_path, item.note, item.category.value_or("do"),
+        item.priority.value_or(0), status, item.scheduled_at, now, item.file_name, item.file_extension, item.file_size,
+        item.tags);
+    if (!ok)
+        return failure("Failed to insert item: " + ok.error());
+    return fetch_item(db, id);
+}
+
+Result<Item> update_item(Connection& db, UpdateItem const& change)
+{
+    std::string const now = now_text();
+    auto current = fetch_item(db, change.id);
+    if (!current)
+        return failure(current.error());
+    auto ok = db.run("UPDATE items SET title=?1, note=?2, category=?3, priority=?4, scheduled_at=?5, source_path=?6, "
+                     "status=?7, updated_at=?8, reminder_fired=0, tags=?9 WHERE id=?10",
+        change.title.value_or(current->title), change.note ? change.note : current->note,
+        change.category.value_or(current->category), change.priority.value_or(current->priority),
+        change.scheduled_at ? change.scheduled_at : current->scheduled_at,
+        change.source_path ? change.source_path : current->source_path, change.status.value_or(current->status), now,
+        change.tags ? change.tags : current->tags, change.id);
+    if (!ok)
+        return failure("Failed to update item: " + ok.error());
+    return fetch_item(db, change.id);
+}
+
+Result<Item> mark_item_done(Connection& db, std::string const& id)
+{
+    std::string const now = now_text();
+    if (auto ok = db.run("UPDATE items SET status='done', completed_at=?1, updated_at=?1 WHERE id=?2", now, id); !ok)
+        return failure("Failed to complete item: " + ok.error());
+    return fetch_item(db, id);
+}
+
+Result<Item> reopen_item(Connection& db, std::string const& id)
+{
+    std::string const now = now_text();
+    auto current = fetch_item(db, id);
+    if (!current)
+        return failure(current.error());
+    std::string const status = current->scheduled_at ? "scheduled" : "inbox";
+    if (auto ok = db.run("UPDATE items SET status=?1, completed_at=NULL, updated_at=?2, reminder_fired=0 WHERE id=?3",
+            status, now, id);
+        !ok)
+        return failure("Failed to restore item: " + ok.error());
+    return fetch_item(db, id);
+}
+
+Result<Item> snooze_until(Connection& db, std::string const& id, std::string const& until)
+{
+    std::string const now = now_text();
+    if (auto ok = db.run("UPDATE items SET snoozed_until=?1, reminder_fired=0, scheduled_at=?1, status='scheduled', "
+                         "updated_at=?2 WHERE id=?3",
+            until, now, id);
+        !ok)
+        return failure("Failed to snooze item: " + ok.error());
+    return fetch_item(db, id);
+}
+
+Result<void> mark_item_deleted(Connection& db, std::string const& id)
+{
+    std::string const now = now_text();
+    if (auto ok = db.run("UPDATE items SET status='deleted', updated_at=?1 WHERE id=?2", now, id); !ok)
+        return failure("Failed to delete item: " + ok.error());
+    return {};
+}
+
+Result<void> remove_item(Connection& db, std::string const& id)
+{
+    if (auto ok = db.run("DELETE FROM items WHERE id=?1", id); !ok)
+        return failure("Failed to permanently delete item: " + ok.error());
+    return {};
+}
+
+Result<std::int64_t> remove_done_items(Connection& db)
+{
+    if (auto ok = db.run("DELETE FROM items WHERE status='done'"); !ok)
+        return failure("Failed to clear completed: " + ok.error());
+    return db.changes();
+}
+
+Result<std::vector<Item>> find_open_by_source(Connection& db, std::string const& source_path)
+{
+    auto statement = db.prepare("SELECT " + std::string(COLUMNS)
+        + " FROM items WHERE source_path = ?1 AND status != 'deleted' AND status != 'done'");
+    if (!statement)
+        return failure(statement.error());
+    if (auto bound = statement->bind(1, source_path); !bound)
+        return failure(bound.error());
+    return collect_items(*statement);
+}
+
+Result<void> mark_reminder_fired(Connection& db, std::string const& id)
+{
+    std::string const now = now_text();
+    if (auto ok
+        = db.run("UPDATE items SET reminder_fired = 1, snoozed_until = NULL, updated_at = ?1 WHERE id = ?2", now, id);
+        !ok)
+        return failure("Failed to mark reminder: " + ok.error());
+    if (auto ok = db.run(
+            "INSERT INTO reminder_log (id, item_id, fired_at, action) VALUES (?1, ?2, ?3, 'fired')", new_id(), id, now);
+        !ok)
+        return failure("Failed to log reminder: " + ok.error());
+    return {};
+}
+
+Result<Snapshot> export_snapshot(Connection& db)
+{
+    auto statement = db.prepare("SELECT " + std::string(COLUMNS) + " FROM items WHERE status != 'deleted'");
+    if (!statement)
+        return failure(statement.error());
+    auto items = collect_items(*statement);
+    if (!items)
+        return failure(items.error());
+    auto settings = read_all_settings(db);
+    if (!settings)
+        return failure(settings.error());
+    return Snapshot { std::move(*items), std::move(*settings), QUORVEL_VERSION, now_text() };
+}
+
+std::int64_t import_snapshot(Connection& db, std::vector<Item> const& items, SettingsMap const& settings)
+{
+    std::string const sql = "INSERT OR REPLACE INTO items (" + std::string(COLUMNS) + ")\n"
+        + "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
+    std::int64_t written = 0;
+    for (auto const& item : items) {
+        auto ok = db.run(sql, item.id, item.title, item.item_type, item.source_path, item.note, item.category,
+            item.priority, item.status, item.scheduled_at, std::int64_t { item.reminder_fired ? 1 : 0 },
+            item.snoozed_until, item.completed_at, item.created_at, item.updated_at, item.file_name,
+            item.file_extension, item.file_size, item.tags);
+        if (ok)
+            ++written;
+    }
+    for (auto const& [key, value] : settings)
+        (void)write_setting(db, key, value);
+    return written;
+}
+
+} // namespace quorvel::db

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/item.h"
+#include "db/settings.h"
+
+namespace quorvel::db {
+
+// One row selected with COLUMNS; fails when a non-null field holds NULL or a
+// value of the wrong kind.
+Result<Item> read_item(Statement const&);
+// Runs a SELECT of COLUMNS to the end, leaving out rows that cannot be read.
+Result<std::vector<Item>> collect_items(Statement&);
+
+Result<Item> insert_item(Connection&, NewItem const&);
+Result<Item> fetch_item(Connection&, std::string const& id);
+Result<Item> update_item(Connection&, UpdateItem const&);
+Result<Item> mark_item_done(Connection&, std::string const& id);
+Result<Item> reopen_item(Connection&, std::string const& id);
+Result<Item> snooze_until(Connection&, std::string const& id, std::string const& until);
+Result<void> mark_item_deleted(Connection&, std::string const& id);
+Result<void> remove_item(Connection&, std::string const& id);
+Result<std::int64_t> remove_done_items(Connection&);
+Result<std::vector<Item>> find_open_by_source(Connection&, std::string const& source_path);
+Result<void> mark_reminder_fired(Connection&, std::string const& id);
+
+struct Snapshot {
+    std::vector<Item> items;
+    SettingsMap settings;
+    std::string version;
+    std::string exported_at;
+};
+
+Result<Snapshot> export_snapshot(Connection&);
+// Writes every item (insert or replace) and setting; rows that fail are
+// skipped. Answers how many items were written.
+std::int64_t import_snapshot(Connection&, std::vector<Item> const& items, SettingsMap const& settings);
+
+} // namespace quorvel::db

@@ -1,0 +1,120 @@
+#include "db/schema.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace quorvel::db {
+
+namespace {
+
+constexpr std::string_view create_tables = R"sql(
+CREATE TABLE IF NOT EXISTS items (
+    id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    item_type TEXT NOT NULL DEFAULT 'task',
+    source_path TEXT,
+    note TEXT,
+    category TEXT DEFAULT 'do',
+    priority INTEGER DEFAULT 0,
+    status TEXT NOT NULL DEFAULT 'inbox',
+    scheduled_at TEXT,
+    reminder_fired INTEGER DEFAULT 0,
+    snoozed_until TEXT,
+    completed_at TEXT,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    file_name TEXT,
+    file_extension TEXT,
+    file_size INTEGER,
+    tags TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_items_status ON items(status);
+CREATE INDEX IF NOT EXISTS idx_items_scheduled ON items(scheduled_at);
+CREATE INDEX IF NOT EXISTS idx_items_category ON items(category);
+CREATE INDEX IF NOT EXISTS idx_items_type ON items(item_type);
+CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT
+);
+CREATE TABLE IF NOT EXISTS reminder_log (
+    id TEXT PRIMARY KEY,
+    item_id TEXT NOT NULL,
+    fired_at TEXT NOT NULL,
+    action TEXT,
+    FOREIGN KEY (item_id) REFERENCES items(id) ON DELETE CASCADE
+);
+)sql";
+
+constexpr std::string_view recreate_fts = R"sql(
+DROP TRIGGER IF EXISTS items_ai;
+DROP TRIGGER IF EXISTS items_ad;
+DROP TRIGGER IF EXISTS items_au;
+DROP TABLE IF EXISTS items_fts;
+CREATE VIRTUAL TABLE items_fts USING fts5(
+    title, note, file_name, source_path, tags,
+    content='items', content_rowid='rowid'
+);
+)sql";
+
+constexpr std::string_view fill_fts = "INSERT INTO items_fts(rowid, title, note, file_name, source_path, tags) "
+                                      "SELECT rowid, title, note, file_name, source_path, tags FROM items;";
+
+constexpr std::string_view create_triggers = R"sql(
+CREATE TRIGGER IF NOT EXISTS items_ai AFTER INSERT ON items BEGIN
+    INSERT INTO items_fts(rowid, title, note, file_name, source_path, tags)
+    VALUES (new.rowid, new.title, new.note, new.file_name, new.source_path, new.tags);
+END;
+CREATE TRIGGER IF NOT EXISTS items_ad AFTER DELETE ON items BEGIN
+    INSERT INTO items_fts(items_fts, rowid, title, note, file_name, source_path, tags)
+    VALUES ('delete', old.rowid, old.title, old.note, old.file_name, old.source_path, old.tags);
+END;
+CREATE TRIGGER IF NOT EXISTS items_au AFTER UPDATE ON items BEGIN
+    INSERT INTO items_fts(items_fts, rowid, title, note, file_name, source_path, tags)
+    VALUES ('delete', old.rowid, old.title, old.note, old.file_name, old.source_path, old.tags);
+    INSERT INTO items_fts(rowid, title, note, file_name, source_path, tags)
+    VALUES (new.rowid, new.title, new.note, new.file_name, new.source_path, new.tags);
+END;
+)sql";
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> default_settings { {
+    { "theme", "system" },
+    { "close_to_tray", "true" },
+    { "launch_at_startup", "false" },
+    { "notifications_enabled", "true" },
+    { "default_reminder", "tomorrow_9am" },
+    { "snooze_default", "1_hour" },
+    { "shortcut_quick_capture", "CmdOrCtrl+Shift+L" },
+    { "quick_capture_enabled", "true" },
+    { "onboarding_complete", "false" },
+} };
+
+} // namespace
+
+Result<void> init_database(Connection& db)
+{
+    if (auto ok = db.exec("PRAGMA journal_mode=WAL;"); !ok)
+        return failure("Failed to set WAL mode: " + ok.error());
+    if (auto ok = db.exec("PRAGMA foreign_keys=ON;"); !ok)
+        return failure("Failed to enable foreign keys: " + ok.error());
+    if (auto ok = db.exec(create_tables); !ok)
+        return failure("Failed to create tables: " + ok.error());
+
+    // The whole migration: files made before `tags` existed gain the column;
+    // on every other file the statement fails and changes nothing.
+    (void)db.exec("ALTER TABLE items ADD COLUMN tags TEXT");
+
+    if (auto ok = db.exec(recreate_fts); !ok)
+        return failure("Failed to create FTS table: " + ok.error());
+    (void)db.exec(fill_fts);
+    if (auto ok = db.exec(create_triggers); !ok)
+        return failure("Failed to create FTS triggers: " + ok.error());
+
+    for (auto const& [key, value] : default_settings) {
+        if (auto ok = db.run("INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)", key, value); !ok)
+            return failure("Failed to insert default setting: " + ok.error());
+    }
+    return {};
+}
+
+} // namespace quorvel::db

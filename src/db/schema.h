@@ -1,0 +1,11 @@
+#pragma once
+
+#include "db/connection.h"
+
+namespace quorvel::db {
+
+// Creates what is missing, upgrades an older file, rebuilds the full-text
+// index and writes the default settings. Safe to run on every start.
+Result<void> init_database(Connection&);
+
+} // namespace quorvel::db

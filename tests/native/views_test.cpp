@@ -1,0 +1,248 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "db/items.h"
+#include "db/views.h"
+#include "support/temp_db.h"
+
+using namespace quorvel::db;
+using quorvel::testing::at;
+using quorvel::testing::ScopedTimeZone;
+using quorvel::testing::TempDb;
+
+namespace {
+
+class ViewsTest : public ::testing::Test {
+protected:
+    struct Spec {
+        std::string title;
+        std::string status = "inbox";
+        std::optional<std::string> scheduled_at = std::nullopt;
+        std::optional<std::string> snoozed_until = std::nullopt;
+        std::string category = "do";
+        bool fired = false;
+    };
+
+    // Writes the row directly, so that any combination of fields can be set up.
+    void put(Spec const& spec)
+    {
+        NewItem item;
+        item.title = spec.title;
+        item.category = spec.category;
+        item.scheduled_at = spec.scheduled_at;
+        auto added = insert_item(db, item);
+        ASSERT_TRUE(added) << added.error();
+        ASSERT_TRUE(db.run("UPDATE items SET status = ?1, snoozed_until = ?2, reminder_fired = ?3 WHERE id = ?4",
+            spec.status, spec.snoozed_until, std::int64_t { spec.fired }, added->id));
+    }
+
+    std::vector<std::string> titles(quorvel::Result<std::vector<Item>> const& items)
+    {
+        EXPECT_TRUE(items) << items.error();
+        std::vector<std::string> out;
+        for (auto const& item : items.value_or(std::vector<Item> {}))
+            out.push_back(item.title);
+        return out;
+    }
+
+    std::vector<std::string> view(std::string const& name, TimePoint now) { return titles(list_view(db, name, now)); }
+
+    std::vector<std::string> sorted(std::vector<std::string> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    std::vector<std::string> search(std::string const& query) { return sorted(titles(search_items(db, query))); }
+
+    TempDb file;
+    Connection db = file.connect();
+};
+
+using Titles = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(ViewsTest, UnknownViewNamesAreRejectedAsSent)
+{
+    for (char const* name : { "Inbox", "history", "", " all" })
+        EXPECT_EQ(list_view(db, name).error(), std::string("Unknown view: ") + name);
+}
+
+TEST_F(ViewsTest, EachViewSelectsAndOrdersAsItsRuleSays)
+{
+    ScopedTimeZone zone("UTC");
+    TimePoint const now = at("2024-06-15T12:00:00Z");
+    put({ .title = "inbox" });
+    put({ .title = "inbox someday", .category = "someday" });
+    put({ .title = "yesterday", .status = "scheduled", .scheduled_at = "2024-06-14T09:00:00.000Z" });
+    put({ .title = "last second", .status = "scheduled", .scheduled_at = "2024-06-15T23:59:59.000Z" });
+    put({ .title = "first of tomorrow", .status = "scheduled", .scheduled_at = "2024-06-16T00:00:00.000Z" });
+    put({ .title = "snoozed into today",
+        .status = "scheduled",
+        .scheduled_at = "2024-06-20T00:00:00.000Z",
+        .snoozed_until = "2024-06-15T18:00:00+00:00" });
+    put({ .title = "scheduled someday",
+        .status = "scheduled",
+        .scheduled_at = "2024-07-01T00:00:00.000Z",
+        .category = "someday" });
+    put({ .title = "done someday", .status = "done", .category = "someday" });
+    put({ .title = "deleted", .status = "deleted", .scheduled_at = "2024-06-15T10:00:00.000Z" });
+
+    EXPECT_EQ(view("today", now), (Titles { "yesterday", "last second", "snoozed into today" }));
+    EXPECT_EQ(view("upcoming", now), (Titles { "first of tomorrow", "snoozed into today", "scheduled someday" }));
+    EXPECT_EQ(sorted(view("someday", now)), (Titles { "inbox", "inbox someday", "scheduled someday" }));
+    EXPECT_EQ(sorted(view("inbox", now)), (Titles { "inbox", "inbox someday" }));
+    EXPECT_EQ(view("done", now), (Titles { "done someday" }));
+    EXPECT_EQ(view("all", now).size(), 8u);
+
+    // The today count ignores the snooze, unlike the view.
+    EXPECT_EQ(count_views(db, now), (ViewCounts { .inbox = 2, .today = 2, .upcoming = 3, .someday = 3, .done = 1 }));
+}
+
+TEST_F(ViewsTest, OrdersFollowTheStoredText)
+{
+    put({ .title = "second", .status = "scheduled", .scheduled_at = "2024-06-16T10:00:00.000Z" });
+    put({ .title = "first", .status = "scheduled", .scheduled_at = "2024-06-16T09:00:00+00:00" });
+    put({ .title = "third", .status = "scheduled", .scheduled_at = "2024-06-17T00:00:00.000Z" });
+    EXPECT_EQ(view("upcoming", at("2024-06-15T12:00:00Z")), (Titles { "first", "second", "third" }));
+
+    ASSERT_TRUE(db.exec("UPDATE items SET updated_at = '2024-01-0' || rowid || 'T00:00:00+00:00'"));
+    EXPECT_EQ(view("all", at("2024-06-15T12:00:00Z")), (Titles { "third", "first", "second" }));
+}
+
+struct ZoneCase {
+    char const* zone;
+    char const* now;
+    char const* late_today;
+    char const* early_tomorrow;
+
+    friend void PrintTo(ZoneCase const& c, std::ostream* out) { *out << c.zone << " at " << c.now; }
+};
+
+class ViewsAroundMidnight : public ViewsTest, public ::testing::WithParamInterface<ZoneCase> { };
+
+TEST_P(ViewsAroundMidnight, TheLocalDayDecides)
+{
+    auto const& c = GetParam();
+    ScopedTimeZone zone(c.zone);
+    put({ .title = "late today", .status = "scheduled", .scheduled_at = c.late_today });
+    put({ .title = "early tomorrow", .status = "scheduled", .scheduled_at = c.early_tomorrow });
+    EXPECT_EQ(view("today", at(c.now)), (Titles { "late today" }));
+    EXPECT_EQ(view("upcoming", at(c.now)), (Titles { "early tomorrow" }));
+    auto const counts = count_views(db, at(c.now));
+    EXPECT_EQ(counts.today, 1);
+    EXPECT_EQ(counts.upcoming, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ViewsAroundMidnight,
+    ::testing::Values(
+        // UTC+14: 23:30 and 00:30 local fall on the same UTC date.
+        ZoneCase {
+            "Pacific/Kiritimati", "2024-06-14T22:00:00Z", "2024-06-15T09:30:00.000Z", "2024-06-15T10:30:00.000Z" },
+        // UTC-11, with the native spelling for one of them.
+        ZoneCase {
+            "Pacific/Pago_Pago", "2024-06-15T23:00:00Z", "2024-06-16T10:30:00+00:00", "2024-06-16T11:30:00.000Z" },
+        // The stored offset is not UTC: 23:59:59 local today, written in +05:30.
+        ZoneCase {
+            "America/New_York", "2024-06-15T16:00:00Z", "2024-06-16T09:29:59+05:30", "2024-06-16T04:00:00.000Z" }));
+
+TEST_F(ViewsTest, OnADayWithoutMidnightTheDayStartsAtOne)
+{
+    ScopedTimeZone zone("America/Sao_Paulo");
+    TimePoint const now = at("2018-11-04T15:00:00Z");
+    // 00:59:59 local on the 3rd (-03:00) and 01:00:00 local on the 4th (-02:00).
+    put({ .title = "before the day",
+        .status = "scheduled",
+        .scheduled_at = "2018-11-10T00:00:00.000Z",
+        .snoozed_until = "2018-11-04T02:59:59.999Z" });
+    put({ .title = "start of the day",
+        .status = "scheduled",
+        .scheduled_at = "2018-11-10T00:00:00.000Z",
+        .snoozed_until = "2018-11-04T03:00:00.000Z" });
+    EXPECT_EQ(view("today", now), (Titles { "start of the day" }));
+}
+
+TEST_F(ViewsTest, CountsLeaveOutDeletedAndCountInboxItemsTwice)
+{
+    ScopedTimeZone zone("UTC");
+    put({ .title = "plain inbox" });
+    put({ .title = "deleted", .status = "deleted" });
+    put({ .title = "deleted someday", .status = "deleted", .category = "someday" });
+    put({ .title = "done", .status = "done" });
+    EXPECT_EQ(count_views(db, at("2024-06-15T12:00:00Z")),
+        (ViewCounts { .inbox = 1, .today = 0, .upcoming = 0, .someday = 1, .done = 1 }));
+    EXPECT_EQ(view_counts_to_json(ViewCounts { 1, 2, 3, 4, 5 }).dump(),
+        R"({"inbox":1,"today":2,"upcoming":3,"someday":4,"done":5})");
+}
+
+TEST_F(ViewsTest, DueItemsFollowTheSnoozeWhenThereIsOne)
+{
+    TimePoint const now = at("2024-06-15T12:00:00Z");
+    put({ .title = "due", .status = "scheduled", .scheduled_at = "2024-06-15T12:00:00.000Z" });
+    put({ .title = "due, native spelling", .status = "scheduled", .scheduled_at = "2024-06-15T11:59:59.999999+00:00" });
+    put({ .title = "not yet", .status = "scheduled", .scheduled_at = "2024-06-15T12:00:00.001Z" });
+    put({ .title = "already fired", .status = "scheduled", .scheduled_at = "2024-06-15T10:00:00.000Z", .fired = true });
+    put({ .title = "done", .status = "done", .scheduled_at = "2024-06-15T10:00:00.000Z" });
+    put({ .title = "snoozed past",
+        .status = "scheduled",
+        .scheduled_at = "2024-06-16T00:00:00.000Z",
+        .snoozed_until = "2024-06-15T11:00:00.000Z" });
+    put({ .title = "snoozed ahead",
+        .status = "scheduled",
+        .scheduled_at = "2024-06-14T00:00:00.000Z",
+        .snoozed_until = "2024-06-15T13:00:00.000Z" });
+    put({ .title = "not a time", .status = "scheduled", .scheduled_at = "" });
+    EXPECT_EQ(sorted(titles(list_due_items(db, now))), (Titles { "due", "due, native spelling", "snoozed past" }));
+}
+
+TEST_F(ViewsTest, SearchMatchesPrefixesAcrossTheIndexedColumns)
+{
+    NewItem spreadsheet;
+    spreadsheet.title = "Quarterly numbers";
+    spreadsheet.source_path = "/home/ana/Reports/budget-2024.xlsx";
+    spreadsheet.file_name = "budget-2024.xlsx";
+    ASSERT_TRUE(insert_item(db, spreadsheet));
+    put({ .title = "Budgeting class" });
+    put({ .title = "Nothing related" });
+    NewItem tagged;
+    tagged.title = "Tagged";
+    tagged.tags = "finance";
+    tagged.note = "see the BUDGET";
+    ASSERT_TRUE(insert_item(db, tagged));
+    put({ .title = "budget done", .status = "done" });
+    put({ .title = "budget deleted", .status = "deleted" });
+
+    Titles const budget { "Budgeting class", "Quarterly numbers", "Tagged", "budget done" };
+    EXPECT_EQ(search("budg"), budget);
+    EXPECT_EQ(search("BUDG"), budget);
+    EXPECT_EQ(search("\"budg\""), budget);
+    EXPECT_EQ(search("  budg"), budget);
+    EXPECT_EQ(search("budget 2024"), (Titles { "Quarterly numbers" }));
+    EXPECT_EQ(search("budget NOT class"), (Titles { "Quarterly numbers", "Tagged", "budget done" }));
+    EXPECT_EQ(search("tags:fin"), (Titles { "Tagged" }));
+    EXPECT_TRUE(search("").empty());
+    EXPECT_TRUE(search(" \t ").empty());
+}
+
+TEST_F(ViewsTest, SearchRanksTheBestMatchFirst)
+{
+    put({ .title = "garden notes about many other things entirely unrelated to this" });
+    put({ .title = "garden garden garden" });
+    auto const found = titles(search_items(db, "garden"));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found.front(), "garden garden garden");
+}
+
+TEST_F(ViewsTest, SearchTextFtsCannotParseFailsWithItsOwnMessage)
+{
+    put({ .title = "anything" });
+    for (char const* query : { "report.pdf", "a-b", "*", "budget AND", "no:column" }) {
+        auto const found = search_items(db, query);
+        ASSERT_FALSE(found) << query;
+        EXPECT_FALSE(found.error().empty());
+    }
+    EXPECT_EQ(search_items(db, "report.pdf").error(), "fts5: syntax error near \".\"");
+    EXPECT_EQ(search_items(db, "no:column").error(), "no such column: no");
+}
