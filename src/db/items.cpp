@@ -262,7 +262,8 @@ Result<Snapshot> export_snapshot(Connection& db)
     auto settings = read_all_settings(db);
     if (!settings)
         return failure(settings.error());
-    return Snapshot { std::move(*items), std::move(*settings), QUORVEL_VERSION, now_text() };
+    // The backup format's version, not the program's: it changes only with the format.
+    return Snapshot { std::move(*items), std::move(*settings), "1.0.0", now_text() };
 }
 
 std::int64_t import_snapshot(Connection& db, std::vector<Item> const& items, SettingsMap const& settings)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "shell/services.h"
+
+namespace quorvel {
+
+// The sign-in launch entry as a desktop autostart file,
+// <autostart_dir>/Quorvel.desktop, starting `executable --minimized`.
+class XdgAutostart final : public shell::SignInLaunch {
+public:
+    XdgAutostart(std::string autostart_dir, std::string executable);
+
+    // Writes (or rewrites, as enabled) the entry, or removes it; removing an
+    // entry that is not there is refused.
+    Result<void> set_enabled(bool enabled) override;
+    // Present, and not hidden or switched off by the desktop.
+    Result<bool> is_enabled() override;
+
+    std::string entry_path() const;
+    // The Exec value: each argument quoted as desktop entries require.
+    static std::string exec_line(std::string const& executable);
+
+private:
+    std::string m_dir;
+    std::string m_executable;
+};
+
+} // namespace quorvel

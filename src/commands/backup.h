@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app_state.h"
+#include "db/items.h"
+#include "db/result.h"
+#include "shell/services.h"
+
+// Backup files: every item that is not deleted and every setting, as one
+// pretty-printed JSON document.
+namespace quorvel::commands {
+
+// The file text: two-space indentation, members in order, non-ASCII as is,
+// no line end after the last brace.
+Result<std::string> backup_text(db::Snapshot const&);
+// Reads a backup document; fails with the JSON reader's text.
+Result<db::Snapshot> parse_backup(std::string_view text);
+
+// "Backup exported successfully." or a rejection text.
+Result<std::string> export_backup(AppState const&, shell::Dialogs&);
+// "Restored N items." or a rejection text.
+Result<std::string> import_backup(AppState const&, shell::Dialogs&);
+
+} // namespace quorvel::commands

@@ -1,0 +1,88 @@
+#include "reminder_engine.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "db/connection.h"
+#include "db/items.h"
+#include "db/settings.h"
+#include "db/views.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr auto check_period = std::chrono::seconds(30);
+constexpr char const* one_item_title = "Quorvel — Time to deal with this";
+constexpr char const* summary_title = "Quorvel — While you were away";
+constexpr char const* summary_tail = " things were waiting for you.";
+
+std::string notification_body(db::Item const& item)
+{
+    if (!item.source_path)
+        return item.title;
+    if (item.file_name)
+        return item.title + "\n\U0001F4CE " + *item.file_name;
+    return item.title + "\n\U0001F517 " + *item.source_path;
+}
+
+// The user's switch: only the exact text "false" silences notifications; a
+// missing row or a failed read leaves them on. Everything else of a check
+// (marking, logging, broadcasting) happens either way.
+bool notifications_enabled(db::Connection& db)
+{
+    auto value = db::read_setting(db, "notifications_enabled");
+    return !(value && *value && **value == "false");
+}
+
+} // namespace
+
+void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier& notifier, shell::EventSink& events,
+    std::ostream& errors)
+{
+    // The engine's own connection: the standard flags, but none of the
+    // per-call pragmas.
+    auto db = db::Connection::open(db_path);
+    if (!db) {
+        errors << "Reminder engine: failed to open DB: " << db.error() << std::endl;
+        return;
+    }
+    auto due = db::list_due_items(*db);
+    if (!due) {
+        errors << "Reminder engine: failed to query: " << due.error() << std::endl;
+        return;
+    }
+    if (due->empty())
+        return;
+
+    bool const show = notifications_enabled(*db);
+    if (batch && due->size() >= 2) {
+        if (show)
+            notifier.notify(summary_title, std::to_string(due->size()) + summary_tail);
+        for (auto const& item : *due)
+            (void)db::mark_reminder_fired(*db, item.id);
+        events.broadcast("reminder-fired", nullptr);
+        return;
+    }
+    for (auto const& item : *due) {
+        if (show)
+            notifier.notify(one_item_title, notification_body(item));
+        // A failed mark leaves the item unfired, so the next check tries again.
+        (void)db::mark_reminder_fired(*db, item.id);
+        events.broadcast("reminder-fired", db::item_to_json(item));
+    }
+}
+
+void start_reminder_engine(std::string db_path, shell::Notifier& notifier, shell::EventSink& events)
+{
+    run_reminder_check(db_path, true, notifier, events, std::cerr);
+    std::thread([db_path = std::move(db_path), &notifier, &events] {
+        while (true) {
+            std::this_thread::sleep_for(check_period);
+            run_reminder_check(db_path, false, notifier, events, std::cerr);
+        }
+    }).detach();
+}
+
+} // namespace quorvel

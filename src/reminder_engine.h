@@ -1,0 +1,21 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "shell/services.h"
+
+namespace quorvel {
+
+// One look for due items: announce, mark fired, log, broadcast. `batch` is
+// on for the start-up check, where two or more due items share one summary.
+// Failures to open or query the database cost only this check and are
+// written to `errors` as one line.
+void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier&, shell::EventSink&, std::ostream& errors);
+
+// The start-up check on the calling thread, then a detached thread that
+// checks every 30 seconds for the life of the process. The notifier and the
+// event sink must live as long as the process.
+void start_reminder_engine(std::string db_path, shell::Notifier&, shell::EventSink&);
+
+} // namespace quorvel

@@ -1,0 +1,81 @@
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "autostart.h"
+#include "support/temp_db.h"
+
+using quorvel::XdgAutostart;
+using quorvel::testing::TempDir;
+
+namespace {
+
+std::string read_file(std::string const& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(Autostart, EnableAskDisable)
+{
+    TempDir dir;
+    XdgAutostart entry((dir.path() / "config" / "autostart").string(), "/opt/quorvel/bin/quorvel");
+    EXPECT_EQ(entry.is_enabled().value(), false);
+
+    ASSERT_TRUE(entry.set_enabled(true));
+    EXPECT_EQ(entry.entry_path(), (dir.path() / "config" / "autostart" / "Quorvel.desktop").string());
+    std::string const text = read_file(entry.entry_path());
+    EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
+    EXPECT_NE(text.find("\nExec=\"/opt/quorvel/bin/quorvel\" --minimized\n"), std::string::npos) << text;
+    EXPECT_EQ(entry.is_enabled().value(), true);
+
+    ASSERT_TRUE(entry.set_enabled(false));
+    EXPECT_EQ(entry.is_enabled().value(), false);
+    auto const again = entry.set_enabled(false);
+    ASSERT_FALSE(again);
+    EXPECT_NE(again.error().find("No such file or directory"), std::string::npos) << again.error();
+}
+
+TEST(Autostart, AnEntryTheDesktopSwitchedOffCountsAsOffUntilEnabledAgain)
+{
+    struct Case {
+        char const* extra;
+        bool enabled;
+    };
+    for (auto const& c : {
+             Case { "Hidden=true\n", false },
+             Case { "X-GNOME-Autostart-enabled=false\n", false },
+             Case { "Hidden = true\n", false },
+             Case { "Hidden=false\n", true },
+             Case { "[Other Group]\nHidden=true\n", true },
+         }) {
+        TempDir dir;
+        XdgAutostart entry(dir.path().string(), "/usr/bin/quorvel");
+        ASSERT_TRUE(entry.set_enabled(true));
+        std::ofstream(entry.entry_path(), std::ios::app) << c.extra;
+        EXPECT_EQ(entry.is_enabled().value(), c.enabled) << c.extra;
+        ASSERT_TRUE(entry.set_enabled(true));
+        EXPECT_EQ(entry.is_enabled().value(), true) << c.extra;
+    }
+}
+
+TEST(Autostart, ExecQuotesTheExecutableAsDesktopEntriesRequire)
+{
+    struct Case {
+        char const* executable;
+        char const* exec;
+    };
+    for (auto const& c : {
+             Case { "/home/ana/My Apps/quorvel", R"("/home/ana/My Apps/quorvel" --minimized)" },
+             Case { "/opt/a\"b/q", R"("/opt/a\\"b/q" --minimized)" },
+             Case { "/opt/$HOME/q", R"("/opt/\\$HOME/q" --minimized)" },
+             Case { "/opt/back\\slash/q", R"("/opt/back\\\\slash/q" --minimized)" },
+             Case { "/opt/100%/q", R"("/opt/100%%/q" --minimized)" },
+         })
+        EXPECT_EQ(XdgAutostart::exec_line(c.executable), c.exec) << c.executable;
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "commands/commands.h"
+#include "db/items.h"
+#include "support/fake_shell.h"
+#include "support/temp_db.h"
+
+using namespace quorvel;
+using commands::dispatch;
+using db::Json;
+using quorvel::testing::FakeDialogs;
+using quorvel::testing::FakeOpener;
+using quorvel::testing::FakeShortcut;
+using quorvel::testing::FakeSignInLaunch;
+using quorvel::testing::TempDb;
+using quorvel::testing::TempDir;
+
+namespace {
+
+class CommandsTest : public ::testing::Test {
+protected:
+    Result<Json> call(std::string_view name, Json const& args = Json::object())
+    {
+        return dispatch(context, name, args);
+    }
+
+    Json ok(std::string_view name, Json const& args = Json::object())
+    {
+        auto answer = call(name, args);
+        EXPECT_TRUE(answer) << name << ": " << answer.error();
+        return answer.value_or(Json());
+    }
+
+    std::int64_t item_rows()
+    {
+        auto db = file.connect();
+        auto statement = db.prepare("SELECT COUNT(*) FROM items");
+        EXPECT_TRUE(statement && statement->step().value_or(false));
+        return statement->integer(0);
+    }
+
+    TempDb file;
+    AppState state { file.path() };
+    FakeDialogs dialogs;
+    FakeOpener opener;
+    FakeSignInLaunch sign_in;
+    FakeShortcut shortcut;
+    commands::CommandContext context { state, { dialogs, opener, sign_in, shortcut } };
+};
+
+} // namespace
+
+TEST(CommandTable, HoldsEveryCommandThePagesCallOnce)
+{
+    std::vector<std::string> names;
+    for (auto const& command : commands::command_table()) {
+        names.emplace_back(command.name);
+        EXPECT_NE(command.handler, nullptr) << command.name;
+    }
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "add_item", "get_items", "get_item", "update_item_cmd", "complete_item",
+            "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "get_view_counts",
+            "open_item", "check_file_exists", "check_duplicate", "relocate_file", "search", "get_all_settings",
+            "save_setting", "set_autostart", "is_autostart_enabled", "export_backup", "import_backup",
+            "open_data_location", "pick_file", "pick_folder", "detect_item_type_cmd", "get_file_metadata_cmd" }));
+}
+
+TEST_F(CommandsTest, BadCallsAreRejectedBeforeTheHandlerRuns)
+{
+    struct Case {
+        char const* command;
+        char const* args;
+        char const* expected;
+    };
+    for (auto const& c : {
+             Case { "add_item", "{}", "Invalid argument `item` for command `add_item`: the argument is missing" },
+             Case { "add_item", R"({"item":{"note":"no title"}})",
+                 "Invalid argument `item` for command `add_item`: missing field `title`" },
+             Case { "add_item", R"({"item":{"title":"x","priority":"high"}})",
+                 "Invalid argument `item` for command `add_item`: invalid type for field `priority`: expected a "
+                 "32-bit integer" },
+             Case { "get_items", R"({"view":3})", "Invalid argument `view` for command `get_items`: expected a string" },
+             Case { "snooze_item", R"({"id":"x"})",
+                 "Invalid argument `until` for command `snooze_item`: the argument is missing" },
+             Case { "relocate_file", R"({"id":"x","new_path":"/tmp"})",
+                 "Invalid argument `newPath` for command `relocate_file`: the argument is missing" },
+             Case { "set_autostart", R"({"enabled":"true"})",
+                 "Invalid argument `enabled` for command `set_autostart`: expected a boolean" },
+             Case { "save_setting", "null", "Invalid argument `key` for command `save_setting`: the argument is missing" },
+             Case { "drop_everything", "{}", "Unknown command: drop_everything" },
+         }) {
+        auto const answer = call(c.command, Json::parse(c.args));
+        ASSERT_FALSE(answer) << c.command << " " << c.args;
+        EXPECT_EQ(answer.error(), c.expected);
+    }
+    EXPECT_EQ(item_rows(), 0);
+    EXPECT_FALSE(sign_in.enabled);
+}
+
+TEST_F(CommandsTest, ItemsTravelAsTheirJsonForm)
+{
+    Json const added = ok("add_item", { { "item", { { "title", "Read later" }, { "category", "read" } } } });
+    ASSERT_TRUE(added.is_object());
+    EXPECT_EQ(added.size(), 18u);
+    EXPECT_EQ(added["status"], "inbox");
+    EXPECT_TRUE(added["note"].is_null());
+    std::string const id = added["id"];
+
+    EXPECT_EQ(ok("get_item", { { "id", id } }), added);
+    EXPECT_EQ(ok("get_items", { { "view", "inbox" } }), Json::array({ added }));
+    EXPECT_EQ(ok("check_duplicate", { { "sourcePath", "/nowhere" } }), Json::array());
+
+    Json const updated = ok("update_item_cmd", { { "update", { { "id", id }, { "tags", "x" } } } });
+    EXPECT_EQ(updated["tags"], "x");
+    EXPECT_EQ(ok("snooze_item", { { "id", id }, { "until", "2030-01-01T09:00:00.000Z" } })["status"], "scheduled");
+    EXPECT_EQ(ok("complete_item", { { "id", id } })["status"], "done");
+    EXPECT_EQ(ok("restore_item", { { "id", id } })["status"], "scheduled");
+    EXPECT_EQ(ok("search", { { "query", "read" } }).size(), 1u);
+    EXPECT_EQ(ok("get_view_counts"), Json::parse(R"({"inbox":0,"today":0,"upcoming":1,"someday":0,"done":0})"));
+
+    EXPECT_EQ(ok("delete_item", { { "id", id } }), Json(nullptr));
+    EXPECT_EQ(ok("get_items", { { "view", "all" } }), Json::array());
+    EXPECT_EQ(ok("hard_delete_item", { { "id", id } }), Json(nullptr));
+    EXPECT_EQ(ok("clear_completed"), Json(0));
+}
+
+TEST_F(CommandsTest, RejectionsCarryTheOperationsTexts)
+{
+    for (char const* view : { "history", "Inbox", "" })
+        EXPECT_EQ(call("get_items", { { "view", view } }).error(), std::string("Unknown view: ") + view);
+    EXPECT_EQ(call("complete_item", { { "id", "missing" } }).error(), "Item not found: Query returned no rows");
+    EXPECT_EQ(call("get_item", { { "id", "missing" } }).error(), "Item not found: Query returned no rows");
+}
+
+TEST_F(CommandsTest, SettingsRoundTrip)
+{
+    EXPECT_EQ(ok("save_setting", { { "key", "user_name" }, { "value", "Ana" } }), Json(nullptr));
+    Json const settings = ok("get_all_settings");
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["user_name"], "Ana");
+    EXPECT_EQ(settings["theme"], "system");
+    EXPECT_EQ(settings.size(), 10u);
+}
+
+TEST_F(CommandsTest, SavingTheQuickCaptureSwitchTakesOrReleasesTheShortcut)
+{
+    ok("save_setting", { { "key", "theme" }, { "value", "dark" } });
+    EXPECT_TRUE(shortcut.changes.empty());
+    for (char const* value : { "false", "true", "FALSE", "" })
+        ok("save_setting", { { "key", "quick_capture_enabled" }, { "value", value } });
+    EXPECT_EQ(shortcut.changes, (std::vector<bool> { false, true, true, true }));
+}
+
+TEST_F(CommandsTest, SignInLaunchAnswersThroughTheService)
+{
+    EXPECT_EQ(ok("is_autostart_enabled"), Json(false));
+    EXPECT_EQ(ok("set_autostart", { { "enabled", true } }), Json(nullptr));
+    EXPECT_EQ(ok("is_autostart_enabled"), Json(true));
+    sign_in.failure_text = "Permission denied";
+    EXPECT_EQ(call("set_autostart", { { "enabled", false } }).error(), "Permission denied");
+    EXPECT_EQ(call("is_autostart_enabled").error(), "Permission denied");
+}
+
+TEST_F(CommandsTest, WithoutADatabaseOnlyTheCommandsThatNeedNoneWork)
+{
+    TempDir dir;
+    AppState const broken { (dir.path() / "missing-folder" / "quorvel.db").string() };
+    commands::CommandContext const no_db { broken, { dialogs, opener, sign_in, shortcut } };
+    std::string const cause = "Database could not be opened: unable to open database file";
+    for (auto const& [name, args] : std::vector<std::pair<char const*, Json>> {
+             { "add_item", { { "item", { { "title", "x" } } } } },
+             { "get_items", { { "view", "all" } } },
+             { "get_item", { { "id", "x" } } },
+             { "complete_item", { { "id", "x" } } },
+             { "delete_item", { { "id", "x" } } },
+             { "clear_completed", Json::object() },
+             { "get_view_counts", Json::object() },
+             { "check_duplicate", { { "sourcePath", "/x" } } },
+             { "search", { { "query", "x" } } },
+             { "get_all_settings", Json::object() },
+             { "save_setting", { { "key", "k" }, { "value", "v" } } },
+             { "export_backup", Json::object() },
+         }) {
+        auto const answer = dispatch(no_db, name, args);
+        ASSERT_FALSE(answer) << name;
+        EXPECT_EQ(answer.error(), cause) << name;
+    }
+
+    EXPECT_EQ(dispatch(no_db, "detect_item_type_cmd", { { "source", "https://example.org/a.mp4" } }).value(),
+        Json::parse(R"({"item_type":"url","category":"visit"})"));
+    EXPECT_EQ(dispatch(no_db, "check_file_exists", { { "sourcePath", "https://example.org" } }).value(), Json(true));
+    dialogs.answer = std::nullopt;
+    EXPECT_EQ(dispatch(no_db, "pick_file", Json::object()).value(), Json(nullptr));
+    EXPECT_EQ(dispatch(no_db, "pick_folder", Json::object()).value(), Json(nullptr));
+    EXPECT_TRUE(dispatch(no_db, "open_data_location", Json::object()));
+    EXPECT_EQ(opener.opened_paths, (std::vector<std::string> { (dir.path() / "missing-folder").string() }));
+    EXPECT_TRUE(dispatch(no_db, "open_item", { { "sourcePath", "https://example.org" } }));
+    EXPECT_EQ(opener.opened_urls, (std::vector<std::string> { "https://example.org" }));
+}

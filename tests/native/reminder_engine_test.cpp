@@ -1,0 +1,161 @@
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "db/items.h"
+#include "db/settings.h"
+#include "reminder_engine.h"
+#include "support/temp_db.h"
+
+using namespace quorvel;
+using db::Json;
+using quorvel::testing::TempDb;
+using quorvel::testing::TempDir;
+
+namespace {
+
+struct Notification {
+    std::string title;
+    std::string body;
+    bool operator==(Notification const&) const = default;
+};
+
+class RecordingNotifier final : public shell::Notifier {
+public:
+    std::vector<Notification> shown;
+    void notify(std::string const& title, std::string const& body) override { shown.push_back({ title, body }); }
+};
+
+class RecordingEvents final : public shell::EventSink {
+public:
+    std::vector<std::pair<std::string, Json>> sent;
+    void broadcast(std::string const& event, Json const& payload) override { sent.emplace_back(event, payload); }
+};
+
+std::string const one_title = "Quorvel \u2014 Time to deal with this";
+std::string const summary_title = "Quorvel \u2014 While you were away";
+
+class ReminderEngineTest : public ::testing::Test {
+protected:
+    db::Item add_due(std::string title, std::optional<std::string> source = {}, std::optional<std::string> file_name = {})
+    {
+        db::NewItem item;
+        item.title = std::move(title);
+        item.source_path = std::move(source);
+        item.file_name = std::move(file_name);
+        item.scheduled_at = "2020-01-01T00:00:00.000Z";
+        auto added = db::insert_item(db, item);
+        EXPECT_TRUE(added) << added.error();
+        return added.value_or(db::Item {});
+    }
+
+    void check(bool batch) { run_reminder_check(file.path(), batch, notifier, events, errors); }
+
+    TempDb file;
+    db::Connection db = file.connect();
+    RecordingNotifier notifier;
+    RecordingEvents events;
+    std::ostringstream errors;
+};
+
+} // namespace
+
+TEST_F(ReminderEngineTest, AtStartTwoOrMoreDueItemsShareOneSummary)
+{
+    auto const a = add_due("first");
+    auto const b = add_due("second");
+    check(true);
+    EXPECT_EQ(notifier.shown, (std::vector<Notification> { { summary_title, "2 things were waiting for you." } }));
+    ASSERT_EQ(events.sent.size(), 1u);
+    EXPECT_EQ(events.sent[0].first, "reminder-fired");
+    EXPECT_TRUE(events.sent[0].second.is_null());
+    EXPECT_TRUE(db::fetch_item(db, a.id)->reminder_fired);
+    EXPECT_TRUE(db::fetch_item(db, b.id)->reminder_fired);
+    EXPECT_TRUE(errors.str().empty());
+
+    check(false);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+}
+
+TEST_F(ReminderEngineTest, EachItemGetsItsOwnNotificationOutsideTheBatch)
+{
+    auto const note = add_due("Call mum");
+    auto const dropped = add_due("Tax form", "/home/ana/tax form.pdf", "tax form.pdf");
+    auto const link = add_due("Watch later", "https://example.org/talk");
+    check(false);
+
+    std::vector<Notification> const expected {
+        { one_title, "Call mum" },
+        { one_title, "Tax form\n\U0001F4CE tax form.pdf" },
+        { one_title, "Watch later\n\U0001F517 https://example.org/talk" },
+    };
+    auto shown = notifier.shown;
+    std::sort(shown.begin(), shown.end(), [](auto const& x, auto const& y) { return x.body < y.body; });
+    EXPECT_EQ(shown, expected);
+
+    ASSERT_EQ(events.sent.size(), 3u);
+    for (auto const& [event, payload] : events.sent) {
+        EXPECT_EQ(event, "reminder-fired");
+        // The item as read before it was marked.
+        EXPECT_EQ(payload["reminder_fired"], false);
+        EXPECT_TRUE(db::fetch_item(db, payload["id"].get<std::string>())->reminder_fired);
+    }
+}
+
+TEST_F(ReminderEngineTest, ASingleItemAtStartIsAnnouncedOnItsOwn)
+{
+    add_due("only one");
+    check(true);
+    EXPECT_EQ(notifier.shown, (std::vector<Notification> { { one_title, "only one" } }));
+    ASSERT_EQ(events.sent.size(), 1u);
+    EXPECT_EQ(events.sent[0].second["title"], "only one");
+}
+
+TEST_F(ReminderEngineTest, AFiredItemComesBackOnlyAfterASnooze)
+{
+    auto const item = add_due("stretch");
+    check(false);
+    check(false);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    auto const after = db::fetch_item(db, item.id);
+    EXPECT_EQ(after->status, "scheduled");
+    EXPECT_EQ(after->scheduled_at, "2020-01-01T00:00:00.000Z");
+
+    ASSERT_TRUE(db::snooze_until(db, item.id, "2020-06-01T00:00:00.000Z"));
+    check(false);
+    EXPECT_EQ(notifier.shown.size(), 2u);
+}
+
+TEST_F(ReminderEngineTest, SwitchedOffNotificationsStillMarkAndBroadcast)
+{
+    ASSERT_TRUE(db::write_setting(db, "notifications_enabled", "false"));
+    auto const a = add_due("quiet one");
+    add_due("quiet two");
+    check(true);
+    check(false);
+    EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_EQ(events.sent.size(), 1u);
+    EXPECT_TRUE(db::fetch_item(db, a.id)->reminder_fired);
+
+    ASSERT_TRUE(db::write_setting(db, "notifications_enabled", "False"));
+    add_due("loud again");
+    check(false);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+}
+
+TEST(ReminderEngine, AnUnusableDatabaseCostsOneLineOnTheErrorStream)
+{
+    TempDir dir;
+    RecordingNotifier notifier;
+    RecordingEvents events;
+    std::ostringstream errors;
+    run_reminder_check((dir.path() / "missing" / "quorvel.db").string(), false, notifier, events, errors);
+    EXPECT_EQ(errors.str(), "Reminder engine: failed to open DB: unable to open database file\n");
+
+    errors.str("");
+    // A database file without the program's tables.
+    run_reminder_check((dir.path() / "empty.db").string(), false, notifier, events, errors);
+    EXPECT_EQ(errors.str(), "Reminder engine: failed to query: no such table: items\n");
+    EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_TRUE(events.sent.empty());
+}
