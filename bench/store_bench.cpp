@@ -789,7 +789,8 @@ public:
                 state.SkipWithError(items.error().c_str());
                 break;
             }
-            std::string const text = quorvel::db::items_to_json(*items).dump();
+            // What get_items sends to the page.
+            std::string const text = quorvel::db::items_json_text(*items);
             benchmark::DoNotOptimize(text.data());
         }
     }
@@ -1014,7 +1015,7 @@ struct Operation {
 
 constexpr std::array<Operation, 8> operations { {
     { "insert", "insert_item, per-call connection", 0, 0, {} },
-    { "list_all", "list_view(\"all\") + JSON dump", 3.0, 10'000, {} },
+    { "list_all", "list_view(\"all\") + JSON text", 3.0, 10'000, {} },
     // The same list without the JSON, to show which half of the cost is whose.
     { "list_all_items", "  of which list_view(\"all\") alone", 0, 0, "list_all" },
     { "count", "count_views", 1.5, 0, {} },

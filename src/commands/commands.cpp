@@ -91,8 +91,7 @@ private:
 };
 
 // Runs `work` on a per-call connection, closed again on every path.
-template <typename Work>
-Result<Json> with_db(CommandContext const& context, Work&& work)
+template <typename Work> Result<Answer> with_db(CommandContext const& context, Work&& work)
 {
     auto connection = db::open_connection(context.state.db_path);
     if (!connection)
@@ -100,28 +99,28 @@ Result<Json> with_db(CommandContext const& context, Work&& work)
     return work(*connection);
 }
 
-Result<Json> item_answer(Result<db::Item> const& item)
+Result<Answer> item_answer(Result<db::Item> const& item)
 {
     if (!item)
         return failure(item.error());
     return db::item_to_json(*item);
 }
 
-Result<Json> items_answer(Result<std::vector<db::Item>> const& items)
+Result<Answer> items_answer(Result<std::vector<db::Item>> const& items)
 {
     if (!items)
         return failure(items.error());
-    return db::items_to_json(*items);
+    return Answer::from_json_text(db::items_json_text(*items));
 }
 
-Result<Json> null_answer(Result<void> const& done)
+Result<Answer> null_answer(Result<void> const& done)
 {
     if (!done)
         return failure(done.error());
     return Json(nullptr);
 }
 
-Result<Json> text_answer(Result<std::string> const& text)
+Result<Answer> text_answer(Result<std::string> const& text)
 {
     if (!text)
         return failure(text.error());
@@ -139,43 +138,43 @@ Json optional_path(std::optional<std::string> const& path)
     if (!var)                                                                                                          \
         return failure(var.error());
 
-Result<Json> add_item(CommandContext const& c, Json const& args)
+Result<Answer> add_item(CommandContext const& c, Json const& args)
 {
     ARG(item, Args("add_item", args).new_item("item"));
     return with_db(c, [&](db::Connection& db) { return item_answer(db::insert_item(db, *item)); });
 }
 
-Result<Json> get_items(CommandContext const& c, Json const& args)
+Result<Answer> get_items(CommandContext const& c, Json const& args)
 {
     ARG(view, Args("get_items", args).text("view"));
     return with_db(c, [&](db::Connection& db) { return items_answer(db::list_view(db, *view)); });
 }
 
-Result<Json> get_item(CommandContext const& c, Json const& args)
+Result<Answer> get_item(CommandContext const& c, Json const& args)
 {
     ARG(id, Args("get_item", args).text("id"));
     return with_db(c, [&](db::Connection& db) { return item_answer(db::fetch_item(db, *id)); });
 }
 
-Result<Json> update_item_cmd(CommandContext const& c, Json const& args)
+Result<Answer> update_item_cmd(CommandContext const& c, Json const& args)
 {
     ARG(update, Args("update_item_cmd", args).update_item("update"));
     return with_db(c, [&](db::Connection& db) { return item_answer(db::update_item(db, *update)); });
 }
 
-Result<Json> complete_item(CommandContext const& c, Json const& args)
+Result<Answer> complete_item(CommandContext const& c, Json const& args)
 {
     ARG(id, Args("complete_item", args).text("id"));
     return with_db(c, [&](db::Connection& db) { return item_answer(db::mark_item_done(db, *id)); });
 }
 
-Result<Json> restore_item(CommandContext const& c, Json const& args)
+Result<Answer> restore_item(CommandContext const& c, Json const& args)
 {
     ARG(id, Args("restore_item", args).text("id"));
     return with_db(c, [&](db::Connection& db) { return item_answer(db::reopen_item(db, *id)); });
 }
 
-Result<Json> snooze_item(CommandContext const& c, Json const& args)
+Result<Answer> snooze_item(CommandContext const& c, Json const& args)
 {
     Args const in("snooze_item", args);
     ARG(id, in.text("id"));
@@ -183,21 +182,21 @@ Result<Json> snooze_item(CommandContext const& c, Json const& args)
     return with_db(c, [&](db::Connection& db) { return item_answer(db::snooze_until(db, *id, *until)); });
 }
 
-Result<Json> delete_item(CommandContext const& c, Json const& args)
+Result<Answer> delete_item(CommandContext const& c, Json const& args)
 {
     ARG(id, Args("delete_item", args).text("id"));
     return with_db(c, [&](db::Connection& db) { return null_answer(db::mark_item_deleted(db, *id)); });
 }
 
-Result<Json> hard_delete_item(CommandContext const& c, Json const& args)
+Result<Answer> hard_delete_item(CommandContext const& c, Json const& args)
 {
     ARG(id, Args("hard_delete_item", args).text("id"));
     return with_db(c, [&](db::Connection& db) { return null_answer(db::remove_item(db, *id)); });
 }
 
-Result<Json> clear_completed(CommandContext const& c, Json const&)
+Result<Answer> clear_completed(CommandContext const& c, Json const&)
 {
-    return with_db(c, [&](db::Connection& db) -> Result<Json> {
+    return with_db(c, [&](db::Connection& db) -> Result<Answer> {
         auto removed = db::remove_done_items(db);
         if (!removed)
             return failure(removed.error());
@@ -205,30 +204,31 @@ Result<Json> clear_completed(CommandContext const& c, Json const&)
     });
 }
 
-Result<Json> get_view_counts(CommandContext const& c, Json const&)
+Result<Answer> get_view_counts(CommandContext const& c, Json const&)
 {
-    return with_db(c, [&](db::Connection& db) -> Result<Json> { return db::view_counts_to_json(db::count_views(db)); });
+    return with_db(
+        c, [&](db::Connection& db) -> Result<Answer> { return db::view_counts_to_json(db::count_views(db)); });
 }
 
-Result<Json> open_item_cmd(CommandContext const& c, Json const& args)
+Result<Answer> open_item_cmd(CommandContext const& c, Json const& args)
 {
     ARG(source, Args("open_item", args).text("sourcePath"));
     return null_answer(open_item(c.services.opener, *source));
 }
 
-Result<Json> check_file_exists(CommandContext const&, Json const& args)
+Result<Answer> check_file_exists(CommandContext const&, Json const& args)
 {
     ARG(source, Args("check_file_exists", args).text("sourcePath"));
     return Json(source_exists(*source));
 }
 
-Result<Json> check_duplicate(CommandContext const& c, Json const& args)
+Result<Answer> check_duplicate(CommandContext const& c, Json const& args)
 {
     ARG(source, Args("check_duplicate", args).text("sourcePath"));
     return with_db(c, [&](db::Connection& db) { return items_answer(db::find_open_by_source(db, *source)); });
 }
 
-Result<Json> relocate_file_cmd(CommandContext const& c, Json const& args)
+Result<Answer> relocate_file_cmd(CommandContext const& c, Json const& args)
 {
     Args const in("relocate_file", args);
     ARG(id, in.text("id"));
@@ -236,15 +236,15 @@ Result<Json> relocate_file_cmd(CommandContext const& c, Json const& args)
     return item_answer(relocate_file(c.state, *id, *new_path));
 }
 
-Result<Json> search(CommandContext const& c, Json const& args)
+Result<Answer> search(CommandContext const& c, Json const& args)
 {
     ARG(query, Args("search", args).text("query"));
     return with_db(c, [&](db::Connection& db) { return items_answer(db::search_items(db, *query)); });
 }
 
-Result<Json> get_all_settings(CommandContext const& c, Json const&)
+Result<Answer> get_all_settings(CommandContext const& c, Json const&)
 {
-    return with_db(c, [&](db::Connection& db) -> Result<Json> {
+    return with_db(c, [&](db::Connection& db) -> Result<Answer> {
         auto settings = db::read_all_settings(db);
         if (!settings)
             return failure(settings.error());
@@ -255,7 +255,7 @@ Result<Json> get_all_settings(CommandContext const& c, Json const&)
     });
 }
 
-Result<Json> save_setting(CommandContext const& c, Json const& args)
+Result<Answer> save_setting(CommandContext const& c, Json const& args)
 {
     Args const in("save_setting", args);
     ARG(key, in.text("key"));
@@ -268,13 +268,13 @@ Result<Json> save_setting(CommandContext const& c, Json const& args)
     return saved;
 }
 
-Result<Json> set_autostart(CommandContext const& c, Json const& args)
+Result<Answer> set_autostart(CommandContext const& c, Json const& args)
 {
     ARG(enabled, Args("set_autostart", args).boolean("enabled"));
     return null_answer(c.services.sign_in.set_enabled(*enabled));
 }
 
-Result<Json> is_autostart_enabled(CommandContext const& c, Json const&)
+Result<Answer> is_autostart_enabled(CommandContext const& c, Json const&)
 {
     auto enabled = c.services.sign_in.is_enabled();
     if (!enabled)
@@ -282,38 +282,38 @@ Result<Json> is_autostart_enabled(CommandContext const& c, Json const&)
     return Json(*enabled);
 }
 
-Result<Json> export_backup_cmd(CommandContext const& c, Json const&)
+Result<Answer> export_backup_cmd(CommandContext const& c, Json const&)
 {
     return text_answer(export_backup(c.state, c.services.dialogs));
 }
 
-Result<Json> import_backup_cmd(CommandContext const& c, Json const&)
+Result<Answer> import_backup_cmd(CommandContext const& c, Json const&)
 {
     return text_answer(import_backup(c.state, c.services.dialogs));
 }
 
-Result<Json> open_data_location_cmd(CommandContext const& c, Json const&)
+Result<Answer> open_data_location_cmd(CommandContext const& c, Json const&)
 {
     return null_answer(open_data_location(c.state, c.services.opener));
 }
 
-Result<Json> pick_file_cmd(CommandContext const& c, Json const&)
+Result<Answer> pick_file_cmd(CommandContext const& c, Json const&)
 {
     return optional_path(pick_file(c.services.dialogs));
 }
 
-Result<Json> pick_folder_cmd(CommandContext const& c, Json const&)
+Result<Answer> pick_folder_cmd(CommandContext const& c, Json const&)
 {
     return optional_path(pick_folder(c.services.dialogs));
 }
 
-Result<Json> detect_item_type_cmd(CommandContext const&, Json const& args)
+Result<Answer> detect_item_type_cmd(CommandContext const&, Json const& args)
 {
     ARG(source, Args("detect_item_type_cmd", args).text("source"));
     return type_guess_to_json(detect_item_type(*source));
 }
 
-Result<Json> get_file_metadata_cmd(CommandContext const&, Json const& args)
+Result<Answer> get_file_metadata_cmd(CommandContext const&, Json const& args)
 {
     ARG(path, Args("get_file_metadata_cmd", args).text("path"));
     return file_facts_to_json(file_metadata(*path));
@@ -353,12 +353,31 @@ constexpr std::array<Command, 27> table { {
 
 } // namespace
 
+Answer Answer::from_json_text(std::string text)
+{
+    Answer answer;
+    answer.m_text = std::move(text);
+    return answer;
+}
+
+std::string Answer::text() const
+{
+    // Replace, not throw: a stored text that is not UTF-8 must not cost the
+    // whole answer.
+    return m_value ? m_value->dump(-1, ' ', false, Json::error_handler_t::replace) : m_text;
+}
+
+Json Answer::value() const
+{
+    return m_value ? *m_value : Json::parse(m_text);
+}
+
 std::span<Command const> command_table()
 {
     return table;
 }
 
-Result<Json> dispatch(CommandContext const& context, std::string_view name, Json const& args)
+Result<Answer> dispatch(CommandContext const& context, std::string_view name, Json const& args)
 {
     auto const found = std::find_if(table.begin(), table.end(), [&](Command const& c) { return c.name == name; });
     if (found == table.end())

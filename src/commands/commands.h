@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app_state.h"
@@ -16,7 +18,28 @@ struct CommandContext {
     shell::Services services;
 };
 
-using Handler = Result<db::Json> (*)(CommandContext const&, db::Json const& args);
+// A command's answer: a JSON value, or JSON text written directly (the item
+// lists, which are long and asked for often).
+class Answer {
+public:
+    Answer(db::Json value)
+        : m_value(std::move(value))
+    {
+    }
+    static Answer from_json_text(std::string text);
+
+    // The JSON text that goes back to the page.
+    std::string text() const;
+    db::Json value() const;
+
+private:
+    Answer() = default;
+
+    std::optional<db::Json> m_value;
+    std::string m_text;
+};
+
+using Handler = Result<Answer> (*)(CommandContext const&, db::Json const& args);
 
 struct Command {
     std::string_view name;
@@ -28,6 +51,6 @@ std::span<Command const> command_table();
 // Finds the command, converts its arguments (camel-case keys, exactly as the
 // page sends them) and runs it. An unknown name, a missing argument or one of
 // the wrong shape is rejected before the handler runs. Never throws.
-Result<db::Json> dispatch(CommandContext const&, std::string_view name, db::Json const& args);
+Result<Answer> dispatch(CommandContext const&, std::string_view name, db::Json const& args);
 
 } // namespace quorvel::commands

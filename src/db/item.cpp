@@ -151,6 +151,158 @@ Json items_to_json(std::vector<Item> const& items)
     return list;
 }
 
+namespace {
+
+bool is_valid_utf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto const c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80;
+        unsigned char high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf)
+            length = 2;
+        else if (c >= 0xe0 && c <= 0xef) {
+            length = 3;
+            if (c == 0xe0)
+                low = 0xa0;
+            else if (c == 0xed)
+                high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            length = 4;
+            if (c == 0xf0)
+                low = 0x90;
+            else if (c == 0xf4)
+                high = 0x8f;
+        } else
+            return false;
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            auto const next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Escapes as the JSON writer does with non-ASCII kept: the short forms for
+// the usual control characters, \u00xx for the others, everything else as is.
+void append_string(std::string& out, std::string_view text)
+{
+    constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (char const ch : text) {
+        auto const c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0x0f];
+            } else
+                out += ch;
+        }
+    }
+    out += '"';
+}
+
+void append_member(std::string& out, std::string_view key, std::string const& value)
+{
+    out += key;
+    append_string(out, value);
+}
+
+void append_member(std::string& out, std::string_view key, std::optional<std::string> const& value)
+{
+    out += key;
+    if (value)
+        append_string(out, *value);
+    else
+        out += "null";
+}
+
+bool texts_are_valid(Item const& item)
+{
+    auto const ok = [](std::optional<std::string> const& text) { return !text || is_valid_utf8(*text); };
+    return is_valid_utf8(item.id) && is_valid_utf8(item.title) && is_valid_utf8(item.item_type) && ok(item.source_path)
+        && ok(item.note) && is_valid_utf8(item.category) && is_valid_utf8(item.status) && ok(item.scheduled_at)
+        && ok(item.snoozed_until) && ok(item.completed_at) && is_valid_utf8(item.created_at)
+        && is_valid_utf8(item.updated_at) && ok(item.file_name) && ok(item.file_extension) && ok(item.tags);
+}
+
+} // namespace
+
+std::string items_json_text(std::vector<Item> const& items)
+{
+    // Text that is not UTF-8 is rare (rows written by other programs); the
+    // general writer knows how to replace it, so leave those lists to it.
+    for (auto const& item : items) {
+        if (!texts_are_valid(item))
+            return items_to_json(items).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    std::string out;
+    out.reserve(items.size() * 512 + 2);
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Item const& item = items[i];
+        if (i != 0)
+            out += ',';
+        append_member(out, "{\"id\":", item.id);
+        append_member(out, ",\"title\":", item.title);
+        append_member(out, ",\"item_type\":", item.item_type);
+        append_member(out, ",\"source_path\":", item.source_path);
+        append_member(out, ",\"note\":", item.note);
+        append_member(out, ",\"category\":", item.category);
+        out += ",\"priority\":";
+        out += std::to_string(item.priority);
+        append_member(out, ",\"status\":", item.status);
+        append_member(out, ",\"scheduled_at\":", item.scheduled_at);
+        out += ",\"reminder_fired\":";
+        out += item.reminder_fired ? "true" : "false";
+        append_member(out, ",\"snoozed_until\":", item.snoozed_until);
+        append_member(out, ",\"completed_at\":", item.completed_at);
+        append_member(out, ",\"created_at\":", item.created_at);
+        append_member(out, ",\"updated_at\":", item.updated_at);
+        append_member(out, ",\"file_name\":", item.file_name);
+        append_member(out, ",\"file_extension\":", item.file_extension);
+        out += ",\"file_size\":";
+        out += item.file_size ? std::to_string(*item.file_size) : "null";
+        append_member(out, ",\"tags\":", item.tags);
+        out += '}';
+    }
+    out += ']';
+    return out;
+}
+
 Result<NewItem> new_item_from_json(Json const& json)
 {
     if (!json.is_object())

@@ -71,6 +71,9 @@ struct UpdateItem {
 // The 18 keys in column order; null fields are written as null.
 Json item_to_json(Item const&);
 Json items_to_json(std::vector<Item> const&);
+// The same list as JSON text, byte for byte what items_to_json(...).dump()
+// writes, without building the value first: long lists are answered often.
+std::string items_json_text(std::vector<Item> const&);
 
 // Readers keyed by field name. Unknown members are ignored; an absent or null
 // optional member is "not given". A missing required member or a value of the

@@ -17,11 +17,20 @@ using quorvel::testing::TempDir;
 
 namespace {
 
+// Through the JSON text the bridge sends, so that both kinds of answer are read
+// as the page reads them.
+Result<Json> as_json(Result<commands::Answer> const& answer)
+{
+    if (!answer)
+        return failure(answer.error());
+    return Json::parse(answer->text());
+}
+
 class CommandsTest : public ::testing::Test {
 protected:
     Result<Json> call(std::string_view name, Json const& args = Json::object())
     {
-        return dispatch(context, name, args);
+        return as_json(dispatch(context, name, args));
     }
 
     Json ok(std::string_view name, Json const& args = Json::object())
@@ -72,23 +81,25 @@ TEST_F(CommandsTest, BadCallsAreRejectedBeforeTheHandlerRuns)
         char const* args;
         char const* expected;
     };
-    for (auto const& c : {
-             Case { "add_item", "{}", "Invalid argument `item` for command `add_item`: the argument is missing" },
-             Case { "add_item", R"({"item":{"note":"no title"}})",
-                 "Invalid argument `item` for command `add_item`: missing field `title`" },
-             Case { "add_item", R"({"item":{"title":"x","priority":"high"}})",
-                 "Invalid argument `item` for command `add_item`: invalid type for field `priority`: expected a "
-                 "32-bit integer" },
-             Case { "get_items", R"({"view":3})", "Invalid argument `view` for command `get_items`: expected a string" },
-             Case { "snooze_item", R"({"id":"x"})",
-                 "Invalid argument `until` for command `snooze_item`: the argument is missing" },
-             Case { "relocate_file", R"({"id":"x","new_path":"/tmp"})",
-                 "Invalid argument `newPath` for command `relocate_file`: the argument is missing" },
-             Case { "set_autostart", R"({"enabled":"true"})",
-                 "Invalid argument `enabled` for command `set_autostart`: expected a boolean" },
-             Case { "save_setting", "null", "Invalid argument `key` for command `save_setting`: the argument is missing" },
-             Case { "drop_everything", "{}", "Unknown command: drop_everything" },
-         }) {
+    for (auto const& c :
+        {
+            Case { "add_item", "{}", "Invalid argument `item` for command `add_item`: the argument is missing" },
+            Case { "add_item", R"({"item":{"note":"no title"}})",
+                "Invalid argument `item` for command `add_item`: missing field `title`" },
+            Case { "add_item", R"({"item":{"title":"x","priority":"high"}})",
+                "Invalid argument `item` for command `add_item`: invalid type for field `priority`: expected a "
+                "32-bit integer" },
+            Case { "get_items", R"({"view":3})", "Invalid argument `view` for command `get_items`: expected a string" },
+            Case { "snooze_item", R"({"id":"x"})",
+                "Invalid argument `until` for command `snooze_item`: the argument is missing" },
+            Case { "relocate_file", R"({"id":"x","new_path":"/tmp"})",
+                "Invalid argument `newPath` for command `relocate_file`: the argument is missing" },
+            Case { "set_autostart", R"({"enabled":"true"})",
+                "Invalid argument `enabled` for command `set_autostart`: expected a boolean" },
+            Case {
+                "save_setting", "null", "Invalid argument `key` for command `save_setting`: the argument is missing" },
+            Case { "drop_everything", "{}", "Unknown command: drop_everything" },
+        }) {
         auto const answer = call(c.command, Json::parse(c.args));
         ASSERT_FALSE(answer) << c.command << " " << c.args;
         EXPECT_EQ(answer.error(), c.expected);
@@ -181,17 +192,18 @@ TEST_F(CommandsTest, WithoutADatabaseOnlyTheCommandsThatNeedNoneWork)
              { "save_setting", { { "key", "k" }, { "value", "v" } } },
              { "export_backup", Json::object() },
          }) {
-        auto const answer = dispatch(no_db, name, args);
+        auto const answer = as_json(dispatch(no_db, name, args));
         ASSERT_FALSE(answer) << name;
         EXPECT_EQ(answer.error(), cause) << name;
     }
 
-    EXPECT_EQ(dispatch(no_db, "detect_item_type_cmd", { { "source", "https://example.org/a.mp4" } }).value(),
+    EXPECT_EQ(as_json(dispatch(no_db, "detect_item_type_cmd", { { "source", "https://example.org/a.mp4" } })).value(),
         Json::parse(R"({"item_type":"url","category":"visit"})"));
-    EXPECT_EQ(dispatch(no_db, "check_file_exists", { { "sourcePath", "https://example.org" } }).value(), Json(true));
+    EXPECT_EQ(
+        as_json(dispatch(no_db, "check_file_exists", { { "sourcePath", "https://example.org" } })).value(), Json(true));
     dialogs.answer = std::nullopt;
-    EXPECT_EQ(dispatch(no_db, "pick_file", Json::object()).value(), Json(nullptr));
-    EXPECT_EQ(dispatch(no_db, "pick_folder", Json::object()).value(), Json(nullptr));
+    EXPECT_EQ(as_json(dispatch(no_db, "pick_file", Json::object())).value(), Json(nullptr));
+    EXPECT_EQ(as_json(dispatch(no_db, "pick_folder", Json::object())).value(), Json(nullptr));
     EXPECT_TRUE(dispatch(no_db, "open_data_location", Json::object()));
     EXPECT_EQ(opener.opened_paths, (std::vector<std::string> { (dir.path() / "missing-folder").string() }));
     EXPECT_TRUE(dispatch(no_db, "open_item", { { "sourcePath", "https://example.org" } }));

@@ -95,3 +95,33 @@ TEST(ItemJson, AStoredItemReadsBackAndMayLackItsNullableMembers)
     missing.erase("reminder_fired");
     EXPECT_EQ(item_from_json(missing).error(), "missing field `reminder_fired`");
 }
+
+TEST(ItemJson, ListTextIsWhatTheGeneralWriterWrites)
+{
+    Item plain;
+    plain.id = "a";
+    plain.title = "Plain";
+    plain.item_type = "task";
+    plain.category = "do";
+    plain.status = "inbox";
+    plain.created_at = "2024-01-01T00:00:00+00:00";
+    plain.updated_at = plain.created_at;
+
+    Item awkward = plain;
+    awkward.id = "b";
+    awkward.title = "Quote \" backslash \\ tab \t newline \n bell \x07 del \x7f caf\xc3\xa9 \xf0\x9f\x93\x8e";
+    awkward.note = std::string("nul \0 inside", 12);
+    awkward.source_path = "C:\\Users\\Ana\\r\xc3\xa9sum\xc3\xa9.pdf";
+    awkward.priority = -2147483647 - 1;
+    awkward.reminder_fired = true;
+    awkward.file_size = 9223372036854775807;
+    awkward.tags = "";
+
+    Item broken = plain;
+    broken.id = "c";
+    broken.title = "invalid \xff\xfe bytes \xc3";
+
+    for (auto const& list : { std::vector<Item> {}, std::vector<Item> { plain }, std::vector<Item> { plain, awkward },
+             std::vector<Item> { awkward, broken } })
+        EXPECT_EQ(items_json_text(list), items_to_json(list).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
