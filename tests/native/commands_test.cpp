@@ -108,6 +108,53 @@ TEST_F(CommandsTest, BadCallsAreRejectedBeforeTheHandlerRuns)
     EXPECT_FALSE(sign_in.enabled);
 }
 
+TEST_F(CommandsTest, EveryArgumentIsCheckedForPresenceAndShape)
+{
+    // Each command's arguments with a value of the right shape.
+    std::vector<std::pair<char const*, Json>> const calls {
+        { "add_item", { { "item", { { "title", "t" } } } } },
+        { "get_items", { { "view", "all" } } },
+        { "get_item", { { "id", "x" } } },
+        { "update_item_cmd", { { "update", { { "id", "x" } } } } },
+        { "complete_item", { { "id", "x" } } },
+        { "restore_item", { { "id", "x" } } },
+        { "snooze_item", { { "id", "x" }, { "until", "2030-01-01T00:00:00.000Z" } } },
+        { "delete_item", { { "id", "x" } } },
+        { "hard_delete_item", { { "id", "x" } } },
+        { "open_item", { { "sourcePath", "/x" } } },
+        { "check_file_exists", { { "sourcePath", "/x" } } },
+        { "check_duplicate", { { "sourcePath", "/x" } } },
+        { "relocate_file", { { "id", "x" }, { "newPath", "/x" } } },
+        { "search", { { "query", "x" } } },
+        { "save_setting", { { "key", "k" }, { "value", "v" } } },
+        { "set_autostart", { { "enabled", true } } },
+        { "detect_item_type_cmd", { { "source", "/x" } } },
+        { "get_file_metadata_cmd", { { "path", "/x" } } },
+    };
+    for (auto const& [name, good] : calls) {
+        for (auto const& [key, value] : good.items()) {
+            std::string const prefix = "Invalid argument `" + key + "` for command `" + name + "`: ";
+            Json missing = good;
+            missing.erase(key);
+            EXPECT_EQ(call(name, missing).error(), prefix + "the argument is missing");
+
+            Json misshapen = good;
+            // A number fits no argument; a text fits neither a boolean nor a record.
+            misshapen[key] = value.is_string() ? Json(1) : Json("1");
+            auto const answer = call(name, misshapen);
+            ASSERT_FALSE(answer) << name << " " << key;
+            EXPECT_TRUE(answer.error().starts_with(prefix)) << answer.error();
+        }
+        // The right shape passes the checks (the handler may still refuse).
+        auto const answer = call(name, good);
+        if (!answer) {
+            EXPECT_FALSE(answer.error().starts_with("Invalid argument")) << name << ": " << answer.error();
+        }
+    }
+    EXPECT_EQ(item_rows(), 1);
+    EXPECT_TRUE(sign_in.enabled);
+}
+
 TEST_F(CommandsTest, ItemsTravelAsTheirJsonForm)
 {
     Json const added = ok("add_item", { { "item", { { "title", "Read later" }, { "category", "read" } } } });
