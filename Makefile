@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-native test-asan bench format clean
+.PHONY: all setup build run test test-native test-asan test-web test-e2e bench format clean
 
 all: build
 
@@ -14,10 +14,12 @@ build: setup
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
+# X11 unless the user chose a backend: the global shortcut and window
+# placement need it (under Wayland it runs through XWayland).
 run: build
-	@build/release/src/quorvel
+	@GDK_BACKEND="$${GDK_BACKEND:-x11}" build/release/src/quorvel
 
-test: test-native test-asan
+test: test-native test-asan test-web test-e2e
 
 test-native: setup
 	@cmake --preset release >/dev/null
@@ -28,6 +30,16 @@ test-asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+test-web: setup
+	@node --test tests/web/
+
+# The real program, built with WebDriver automation allowed, under a private
+# X server and D-Bus session (tests/e2e/run).
+test-e2e: setup
+	@cmake --preset e2e >/dev/null
+	@cmake --build --preset e2e -j $(JOBS) --target quorvel
+	@QUORVEL_BINARY="$(CURDIR)/build/e2e/src/quorvel" tests/e2e/run
 
 bench: setup
 	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null

@@ -1,3 +1,8 @@
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "commands/commands.h"
@@ -72,6 +77,24 @@ TEST(CommandTable, HoldsEveryCommandThePagesCallOnce)
             "open_item", "check_file_exists", "check_duplicate", "relocate_file", "search", "get_all_settings",
             "save_setting", "set_autostart", "is_autostart_enabled", "export_backup", "import_backup",
             "open_data_location", "pick_file", "pick_folder", "detect_item_type_cmd", "get_file_metadata_cmd" }));
+}
+
+TEST(CommandTable, MatchesTheCommandsThePageSends)
+{
+    std::ifstream in(QUORVEL_SOURCE_DIR "/web/api.js");
+    ASSERT_TRUE(in) << "web/api.js";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string const source = text.str();
+
+    std::set<std::string> sent;
+    std::regex const call(R"(invoke\(\s*["']([a-z_]+)["'])");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it)
+        sent.insert((*it)[1]);
+    std::set<std::string> served;
+    for (auto const& command : commands::command_table())
+        served.emplace(command.name);
+    EXPECT_EQ(sent, served);
 }
 
 TEST_F(CommandsTest, BadCallsAreRejectedBeforeTheHandlerRuns)

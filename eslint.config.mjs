@@ -1,0 +1,114 @@
+// Lint for the page scripts and their tests. The no-unsanitized rules keep
+// markup built from data out of innerHTML, insertAdjacentHTML and the like:
+// user text reaches the DOM only as text.
+import noUnsanitized from "eslint-plugin-no-unsanitized";
+
+const readonly = (names) => Object.fromEntries(names.map((name) => [name, "readonly"]));
+
+// What the pages use of WebKit's window; ECMAScript's own globals come with
+// ecmaVersion.
+const browserGlobals = readonly([
+  "window",
+  "self",
+  "document",
+  "navigator",
+  "location",
+  "history",
+  "console",
+  "webkit",
+  "setTimeout",
+  "clearTimeout",
+  "setInterval",
+  "clearInterval",
+  "requestAnimationFrame",
+  "cancelAnimationFrame",
+  "queueMicrotask",
+  "structuredClone",
+  "fetch",
+  "URL",
+  "URLSearchParams",
+  "AbortController",
+  "AbortSignal",
+  "TextEncoder",
+  "TextDecoder",
+  "Blob",
+  "File",
+  "FileReader",
+  "FormData",
+  "Event",
+  "EventTarget",
+  "CustomEvent",
+  "KeyboardEvent",
+  "MouseEvent",
+  "PointerEvent",
+  "FocusEvent",
+  "InputEvent",
+  "DragEvent",
+  "PromiseRejectionEvent",
+  "ErrorEvent",
+  "Node",
+  "NodeList",
+  "Element",
+  "HTMLElement",
+  "HTMLInputElement",
+  "HTMLButtonElement",
+  "HTMLTemplateElement",
+  "DocumentFragment",
+  "Text",
+  "MutationObserver",
+  "ResizeObserver",
+  "IntersectionObserver",
+  "getComputedStyle",
+  "matchMedia",
+  "performance",
+  "Intl",
+  "alert",
+  "confirm",
+]);
+
+const nodeGlobals = readonly([
+  "process",
+  "console",
+  "Buffer",
+  "setTimeout",
+  "clearTimeout",
+  "setInterval",
+  "clearInterval",
+  "setImmediate",
+  "clearImmediate",
+  "queueMicrotask",
+  "structuredClone",
+  "fetch",
+  "URL",
+  "URLSearchParams",
+  "AbortController",
+  "AbortSignal",
+  "TextEncoder",
+  "TextDecoder",
+  "performance",
+  "Event",
+  "EventTarget",
+]);
+
+const shared = {
+  plugins: { "no-unsanitized": noUnsanitized },
+  rules: {
+    "no-unsanitized/property": "error",
+    "no-unsanitized/method": "error",
+    eqeqeq: "error",
+    "no-undef": "error",
+  },
+};
+
+export default [
+  {
+    files: ["web/**/*.js", "web/**/*.mjs"],
+    ...shared,
+    languageOptions: { ecmaVersion: "latest", sourceType: "module", globals: browserGlobals },
+  },
+  {
+    files: ["tests/web/**/*.js", "tests/web/**/*.mjs"],
+    ...shared,
+    languageOptions: { ecmaVersion: "latest", sourceType: "module", globals: nodeGlobals },
+  },
+];

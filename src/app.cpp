@@ -1,0 +1,178 @@
+#include "app.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "app_state.h"
+#include "autostart.h"
+#include "close_rule.h"
+#include "commands/commands.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "db/settings.h"
+#include "reminder_engine.h"
+#include "shell/gtk/app_shell.h"
+#include "shell/gtk/dialogs.h"
+#include "shell/gtk/notifier.h"
+#include "shell/gtk/shortcut.h"
+#include "shell/gtk/tray.h"
+#include "tray.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr char const* PRODUCT_NAME = "Quorvel";
+constexpr char const* IDENTIFIER = "dev.talvenor.quorvel";
+constexpr char const* DATABASE_FILE = "quorvel.db";
+
+int stop(char const* step, std::string const& cause)
+{
+    std::cerr << step << ": " << cause << std::endl;
+    return 1;
+}
+
+shell::gtk::AppContext app_context()
+{
+    using shell::gtk::Size;
+    using shell::gtk::WindowDefinition;
+
+    WindowDefinition main;
+    main.label = MAIN_WINDOW;
+    main.title = PRODUCT_NAME;
+    main.document = "/";
+    main.size = Size { 960, 680 };
+    main.min_size = Size { 750, 520 };
+
+    WindowDefinition quick_capture;
+    quick_capture.label = QUICK_CAPTURE_WINDOW;
+    quick_capture.title = "Quick Capture";
+    quick_capture.document = "/quick-capture.html";
+    quick_capture.size = Size { 600, 150 };
+    quick_capture.resizable = false;
+    quick_capture.transparent = true;
+    quick_capture.always_on_top = true;
+    quick_capture.skip_taskbar = true;
+    quick_capture.visible = false;
+
+    // Both pages may use every command and the same shell services.
+    shell::PermissionSet permissions;
+    permissions.windows = { MAIN_WINDOW, QUICK_CAPTURE_WINDOW };
+    for (auto const& command : commands::command_table())
+        permissions.commands.emplace_back(command.name);
+    permissions.services = {
+        "window:minimize",
+        "window:toggle-maximize",
+        "window:close",
+        "window:hide",
+        "window:show",
+        "window:focus",
+        "window:start-move",
+        "event:emit",
+        "clipboard:read-text",
+        "opener:open-url",
+    };
+    return { PRODUCT_NAME, { main, quick_capture }, permissions };
+}
+
+// The user can switch the quick-capture shortcut off so that the keys are
+// free for other programs; anything but "false" keeps it.
+bool shortcut_wanted(AppState const& state)
+{
+    auto connection = db::open_connection(state.db_path);
+    if (!connection)
+        return true;
+    auto value = db::read_setting(*connection, "quick_capture_enabled");
+    return !(value && *value && **value == "false");
+}
+
+// Everything that lives as long as the process. The reminder engine's thread
+// holds the notifier and the event sink until the process ends, so these are
+// never destroyed, not even after the event loop.
+struct Program {
+    shell::gtk::GioOpener opener;
+    std::unique_ptr<shell::gtk::Shell> shell;
+    std::unique_ptr<shell::gtk::DbusNotifier> notifier;
+    std::unique_ptr<shell::gtk::GlobalShortcut> shortcut;
+    std::unique_ptr<XdgAutostart> sign_in;
+    shell::gtk::GtkDialogs dialogs;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<shell::gtk::Tray> tray;
+};
+
+} // namespace
+
+int run()
+{
+    auto const base = shell::gtk::user_data_dir().value_or(".");
+    auto const data_dir = std::filesystem::path(base) / IDENTIFIER;
+
+    std::error_code error;
+    std::filesystem::create_directories(data_dir, error);
+    if (error)
+        return stop("Failed to create app data directory", data_dir.string() + ": " + error.message());
+
+    auto const db_path = (data_dir / DATABASE_FILE).string();
+    {
+        auto connection = db::Connection::open(db_path);
+        if (!connection)
+            return stop("Failed to open database", connection.error());
+        if (auto ready = db::init_database(*connection); !ready)
+            return stop("Failed to initialize database", ready.error());
+    }
+
+    auto* program = new Program;
+    auto opened = shell::gtk::Shell::open(IDENTIFIER, program->opener);
+    if (!opened)
+        return stop("error while running Quorvel", opened.error());
+    program->shell = std::move(*opened);
+    auto& desktop = *program->shell;
+
+    program->notifier = std::make_unique<shell::gtk::DbusNotifier>();
+    program->shortcut
+        = std::make_unique<shell::gtk::GlobalShortcut>([&desktop] { toggle_quick_capture(desktop, desktop); });
+    auto executable = shell::gtk::executable_path();
+    program->sign_in = std::make_unique<XdgAutostart>(shell::gtk::autostart_dir(), executable.value_or("quorvel"));
+    program->state = std::make_unique<AppState>(AppState { db_path });
+
+    commands::CommandContext const context { *program->state,
+        { program->dialogs, program->opener, *program->sign_in, *program->shortcut } };
+
+    shell::gtk::AppHooks hooks;
+    hooks.command = [&context](std::string_view name, db::Json const& args) -> Result<db::Json> {
+        auto answer = commands::dispatch(context, name, args);
+        if (!answer)
+            return failure(answer.error());
+        return answer->value();
+    };
+    hooks.close_requested = [program](std::string_view) {
+        return close_rule(*program->state) == CloseOutcome::Hide ? shell::gtk::CloseAction::Hide
+                                                                 : shell::gtk::CloseAction::Close;
+    };
+    hooks.setup = [program]() -> Result<void> {
+        auto& windows = *program->shell;
+        auto tray = shell::gtk::create_tray({
+            .open = [&windows] { bring_main_forward(windows); },
+            .quit = [&windows] { windows.exit(0); },
+        });
+        if (!tray)
+            return failure(tray.error());
+        program->tray = std::move(*tray);
+
+        start_reminder_engine(program->state->db_path, *program->notifier, windows);
+
+        if (shortcut_wanted(*program->state))
+            program->shortcut->set_enabled(true);
+        return {};
+    };
+
+    auto const code = desktop.run(app_context(), std::move(hooks));
+    if (!code)
+        return stop("error while running Quorvel", code.error());
+    return *code;
+}
+
+} // namespace quorvel

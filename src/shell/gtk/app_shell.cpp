@@ -1,0 +1,269 @@
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "shell/gtk/color_scheme.h"
+#include "shell/gtk/shell_impl.h"
+
+namespace quorvel::shell::gtk {
+
+namespace {
+
+// Automation is compiled in only for the test build, and even there needs the
+// driver's inspector address, which WebKitWebDriver sets for the process it
+// starts.
+bool automation_wanted()
+{
+#ifdef QUORVEL_AUTOMATION
+    return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// The web process runs sandboxed, and there it sees /usr but not data
+// folders elsewhere; without them it finds no GSettings schemas and aborts.
+void open_data_dirs_to_sandbox(WebKitWebContext* context)
+{
+    char const* dirs = std::getenv("XDG_DATA_DIRS");
+    if (!dirs)
+        return;
+    g_auto(GStrv) entries = g_strsplit(dirs, ":", -1);
+    for (int i = 0; entries[i]; ++i) {
+        std::string_view const dir = entries[i];
+        if (!g_path_is_absolute(entries[i]) || dir == "/usr" || dir.starts_with("/usr/")
+            || !g_file_test(entries[i], G_FILE_TEST_IS_DIR))
+            continue;
+        webkit_web_context_add_path_to_sandbox(context, entries[i], TRUE);
+    }
+}
+
+struct PendingEvent {
+    Shell::Impl* shell;
+    std::string event;
+    std::string payload;
+};
+
+Result<AppWindow*> find_window(Shell::Impl const& shell, std::string_view label)
+{
+    if (auto* window = shell.find(label))
+        return window;
+    return failure("No window labelled `" + std::string(label) + "`");
+}
+
+} // namespace
+
+AppWindow* Shell::Impl::find(std::string_view label) const
+{
+    auto found = std::find_if(windows.begin(), windows.end(), [&](auto const& w) { return w->label() == label; });
+    return found == windows.end() ? nullptr : found->get();
+}
+
+AppWindow* Shell::Impl::find(WebKitWebView* view) const
+{
+    auto found = std::find_if(windows.begin(), windows.end(), [&](auto const& w) { return w->view() == view; });
+    return found == windows.end() ? nullptr : found->get();
+}
+
+void Shell::Impl::deliver_to_all(std::string const& event, std::string const& payload_json)
+{
+    for (auto const& window : windows)
+        window->deliver(event, payload_json);
+}
+
+void Shell::Impl::window_destroyed(AppWindow* window)
+{
+    std::erase_if(windows, [&](auto const& w) { return w.get() == window; });
+    // With no window left there is nothing to serve; the tray could bring
+    // none back.
+    if (windows.empty())
+        quit(0);
+}
+
+void Shell::Impl::quit(int code)
+{
+    exit_code = code;
+    exit_requested = true;
+    if (running)
+        gtk_main_quit();
+}
+
+Shell::Shell(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+
+Shell::~Shell()
+{
+    m_impl->windows.clear();
+    if (m_impl->web_context)
+        g_object_unref(m_impl->web_context);
+}
+
+Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id, Opener& opener)
+{
+    g_set_prgname(app_id.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) {
+        char const* display = std::getenv("DISPLAY");
+        char const* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!display && !wayland)
+            return failure("no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return failure(std::string("cannot open the display ") + (wayland ? wayland : display));
+    }
+    return std::unique_ptr<Shell>(new Shell(std::make_unique<Impl>(opener)));
+}
+
+Result<int> Shell::run(AppContext const& context, AppHooks hooks)
+{
+    auto& impl = *m_impl;
+    impl.context = context;
+    impl.hooks = std::move(hooks);
+    g_set_application_name(context.name.c_str());
+    impl.automation = automation_wanted();
+    // Before the first view exists, so that a "system" theme starts out in
+    // the desktop's scheme as far as it is known yet.
+    follow_desktop_color_scheme();
+
+    // Nothing the pages do needs to outlive the process.
+    impl.web_context = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_sandbox_enabled(impl.web_context, TRUE);
+    open_data_dirs_to_sandbox(impl.web_context);
+    register_app_scheme(impl.web_context);
+    if (impl.automation) {
+        webkit_web_context_set_automation_allowed(impl.web_context, TRUE);
+        g_signal_connect(impl.web_context, "automation-started",
+            G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, Shell::Impl* shell) {
+                WebKitApplicationInfo* info = webkit_application_info_new();
+                webkit_application_info_set_name(info, shell->context.name.c_str());
+                webkit_application_info_set_version(info, 1, 0, 0);
+                webkit_automation_session_set_application_info(session, info);
+                webkit_application_info_unref(info);
+                g_signal_connect(session, "create-web-view",
+                    G_CALLBACK(+[](WebKitAutomationSession*, Shell::Impl* s) -> WebKitWebView* {
+                        for (auto const& window : s->windows) {
+                            if (webkit_web_view_is_controlled_by_automation(window->view()))
+                                return window->view();
+                        }
+                        return nullptr;
+                    }),
+                    shell);
+            }),
+            &impl);
+    }
+
+    WebKitWebView* first_view = nullptr;
+    for (auto const& definition : context.windows) {
+        impl.windows.push_back(std::make_unique<AppWindow>(impl, definition, first_view));
+        if (!first_view)
+            first_view = impl.windows.back()->view();
+    }
+    for (auto const& window : impl.windows)
+        window->load();
+
+    if (impl.hooks.setup) {
+        if (auto ready = impl.hooks.setup(); !ready)
+            return failure(ready.error());
+    }
+    if (!impl.exit_requested) {
+        impl.running = true;
+        gtk_main();
+        impl.running = false;
+    }
+    return impl.exit_code;
+}
+
+void Shell::exit(int code)
+{
+    m_impl->quit(code);
+}
+
+bool Shell::exists(std::string_view label)
+{
+    return m_impl->find(label) != nullptr;
+}
+
+Result<void> Shell::show(std::string_view label)
+{
+    auto window = find_window(*m_impl, label);
+    if (!window)
+        return failure(window.error());
+    gtk_widget_show(GTK_WIDGET((*window)->window()));
+    return {};
+}
+
+Result<void> Shell::hide(std::string_view label)
+{
+    auto window = find_window(*m_impl, label);
+    if (!window)
+        return failure(window.error());
+    gtk_widget_hide(GTK_WIDGET((*window)->window()));
+    return {};
+}
+
+Result<void> Shell::unminimize(std::string_view label)
+{
+    auto window = find_window(*m_impl, label);
+    if (!window)
+        return failure(window.error());
+    gtk_window_deiconify((*window)->window());
+    return {};
+}
+
+Result<void> Shell::focus(std::string_view label)
+{
+    auto window = find_window(*m_impl, label);
+    if (!window)
+        return failure(window.error());
+    // Presenting also raises it and asks the window manager for the focus,
+    // with the time of the event that led here.
+    gtk_window_present_with_time((*window)->window(), gtk_get_current_event_time());
+    gtk_widget_grab_focus(GTK_WIDGET((*window)->view()));
+    return {};
+}
+
+Result<bool> Shell::is_visible(std::string_view label)
+{
+    auto window = find_window(*m_impl, label);
+    if (!window)
+        return failure(window.error());
+    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET((*window)->window())));
+}
+
+void Shell::broadcast(std::string const& event, db::Json const& payload)
+{
+    auto* pending
+        = new PendingEvent { m_impl.get(), event, payload.dump(-1, ' ', false, db::Json::error_handler_t::replace) };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            auto const* p = static_cast<PendingEvent*>(data);
+            p->shell->deliver_to_all(p->event, p->payload);
+            return G_SOURCE_REMOVE;
+        },
+        pending, +[](gpointer data) { delete static_cast<PendingEvent*>(data); });
+}
+
+std::optional<std::string> user_data_dir()
+{
+    char const* dir = g_get_user_data_dir();
+    if (!dir || !*dir)
+        return std::nullopt;
+    return std::string(dir);
+}
+
+std::string autostart_dir()
+{
+    g_autofree char* dir = g_build_filename(g_get_user_config_dir(), "autostart", nullptr);
+    return dir;
+}
+
+Result<std::string> executable_path()
+{
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* path = g_file_read_link("/proc/self/exe", &error);
+    if (!path)
+        return failure(error->message);
+    return std::string(path);
+}
+
+} // namespace quorvel::shell::gtk

@@ -1,0 +1,112 @@
+#pragma once
+
+// Internal to the GTK shell: the pieces that app_shell, app_window, bridge
+// and app_scheme share.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/gtk/app_shell.h"
+#include "shell/web_rules.h"
+
+namespace quorvel::shell::gtk {
+
+class AppWindow;
+
+struct Shell::Impl {
+    Opener& opener;
+    AppContext context;
+    AppHooks hooks;
+    WebKitWebContext* web_context = nullptr;
+    bool automation = false;
+    std::vector<std::unique_ptr<AppWindow>> windows;
+    bool running = false;
+    bool exit_requested = false;
+    int exit_code = 0;
+
+    explicit Impl(Opener& o)
+        : opener(o)
+    {
+    }
+
+    AppWindow* find(std::string_view label) const;
+    AppWindow* find(WebKitWebView* view) const;
+    // Hands one event to every window's page; main thread only.
+    void deliver_to_all(std::string const& event, std::string const& payload_json);
+    void window_destroyed(AppWindow*);
+    void quit(int code);
+};
+
+// The last primary press on a view, which a move started by the page
+// continues from.
+struct PointerPress {
+    guint button = 0;
+    gint x_root = 0;
+    gint y_root = 0;
+    guint32 time = 0;
+};
+
+// One frameless window holding one web view, for as long as the window lives.
+class AppWindow {
+public:
+    AppWindow(Shell::Impl&, WindowDefinition const&, WebKitWebView* related_view);
+    ~AppWindow();
+    AppWindow(AppWindow const&) = delete;
+    AppWindow& operator=(AppWindow const&) = delete;
+
+    std::string const& label() const { return m_definition.label; }
+    WindowDefinition const& definition() const { return m_definition; }
+    GtkWindow* window() const { return m_window; }
+    WebKitWebView* view() const { return m_view; }
+    PointerPress const& last_press() const { return m_press; }
+
+    void load();
+    // Sends one event to this window's page, if the page is still our own.
+    void deliver(std::string const& event, std::string const& payload_json);
+
+    void request_close();
+    Result<void> start_move();
+
+private:
+    static gboolean on_delete(GtkWidget*, GdkEvent*, AppWindow*);
+    static void on_destroy(GtkWidget*, AppWindow*);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, AppWindow*);
+    static gboolean on_button_press(GtkWidget*, GdkEventButton*, AppWindow*);
+    static gboolean on_motion(GtkWidget*, GdkEventMotion*, AppWindow*);
+    static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, AppWindow*);
+    static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, AppWindow*);
+    static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, AppWindow*);
+    static void on_drag_data_received(
+        GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, AppWindow*);
+    static gboolean on_drag_leave_timeout(gpointer);
+    static void on_view_close(WebKitWebView*, AppWindow*);
+
+    void cancel_pending_leave();
+    void disconnect_all();
+
+    Shell::Impl& m_shell;
+    WindowDefinition m_definition;
+    GtkWindow* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    WebKitUserContentManager* m_content = nullptr;
+    PointerPress m_press;
+    WindowEdge m_cursor_edge = WindowEdge::None;
+    std::vector<std::string> m_drag_paths;
+    bool m_drag_inside = false;
+    guint m_leave_source = 0;
+};
+
+// The `app` scheme: the asset table compiled into the program.
+void register_app_scheme(WebKitWebContext*);
+
+// Serves one message of a page: `value` is what the page posted.
+void serve_bridge_message(Shell::Impl&, AppWindow&, JSCValue* value, WebKitScriptMessageReply* reply);
+
+inline constexpr char const* BRIDGE_HANDLER = "quorvel";
+
+} // namespace quorvel::shell::gtk

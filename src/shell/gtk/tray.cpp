@@ -1,0 +1,260 @@
+#include "shell/gtk/tray.h"
+
+#include <gtk/gtk.h>
+#include <libdbusmenu-glib/dbusmenu-glib.h>
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "shell/gtk/sni_item.h"
+#include "shell/gtk/tray_icon.h"
+
+namespace quorvel::shell::gtk {
+
+namespace {
+
+constexpr char const* k_tooltip = "Quorvel — Drop it now. Deal with it later.";
+constexpr char const* k_menu_path = "/MenuBar";
+constexpr char const* k_watcher_name = "org.kde.StatusNotifierWatcher";
+constexpr int k_status_icon_size = 48;
+
+enum class Entry { Open, Quit };
+
+struct EntryDefinition {
+    Entry entry;
+    char const* label;
+};
+
+// The menu, in order; both entries enabled and without key hints.
+constexpr std::array k_entries {
+    EntryDefinition {Entry::Open, "Open Quorvel"},
+    EntryDefinition {Entry::Quit, "Exit"},
+};
+
+bool watcher_present(GDBusConnection* bus)
+{
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", k_watcher_name), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!reply)
+        return false;
+    gboolean present = FALSE;
+    g_variant_get(reply, "(b)", &present);
+    g_variant_unref(reply);
+    return present;
+}
+
+// One tray icon, shown the way the desktop supports: as a StatusNotifierItem
+// while a watcher runs on the session bus (the watcher may come and go, as
+// when the panel restarts), otherwise as an XEmbed status icon.
+class DesktopTray final : public Tray {
+public:
+    explicit DesktopTray(TrayActions actions)
+        : m_actions(std::move(actions))
+    {
+    }
+
+    ~DesktopTray() override
+    {
+        if (m_watch_id)
+            g_bus_unwatch_name(m_watch_id);
+        m_item.reset();
+        if (m_menu_server)
+            g_object_unref(m_menu_server);
+        if (m_menu_root)
+            g_object_unref(m_menu_root);
+        if (m_status_icon)
+            g_object_unref(m_status_icon);
+        if (m_popup) {
+            gtk_widget_destroy(m_popup);
+            g_object_unref(m_popup);
+        }
+        if (m_icon)
+            g_object_unref(m_icon);
+        if (m_bus)
+            g_object_unref(m_bus);
+    }
+
+    Result<void> build()
+    {
+        if (auto made = build_menus(); !made)
+            return made;
+        m_icon = app_icon_pixbuf(k_status_icon_size);
+        if (!m_icon)
+            return failure("Failed to create the tray icon.");
+
+        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (m_bus) {
+            auto item = SniItem::publish(m_bus, k_menu_path, k_tooltip,
+                {[this] { run(Entry::Open); }, [this](int x, int y) { popup_menu_at(x, y); }});
+            if (item)
+                m_item = std::move(*item);
+        }
+
+        // With a watcher, its name watch below registers the item at once;
+        // deciding here keeps a status icon from flashing up meanwhile.
+        if (!m_item || !watcher_present(m_bus))
+            show_status_icon();
+
+        if (m_item) {
+            m_watch_id = g_bus_watch_name_on_connection(m_bus, k_watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                on_watcher_appeared, on_watcher_vanished, this, nullptr);
+        }
+        return {};
+    }
+
+private:
+    Result<void> build_menus()
+    {
+        m_menu_server = dbusmenu_server_new(k_menu_path);
+        m_menu_root = dbusmenu_menuitem_new();
+        m_popup = gtk_menu_new();
+        if (!m_menu_server || !m_menu_root || !m_popup)
+            return failure("Failed to create the tray menu.");
+        g_object_ref_sink(m_popup);
+
+        for (auto const& definition : k_entries) {
+            DbusmenuMenuitem* item = dbusmenu_menuitem_new();
+            GtkWidget* widget = gtk_menu_item_new_with_label(definition.label);
+            if (!item || !widget)
+                return failure(std::string("Failed to create the menu entry \"") + definition.label + "\".");
+            dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, definition.label);
+            dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, TRUE);
+            dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+            auto* entry = const_cast<EntryDefinition*>(&definition);
+            g_object_set_data(G_OBJECT(item), "quorvel-tray", this);
+            g_object_set_data(G_OBJECT(widget), "quorvel-tray", this);
+            g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_menuitem_activated), entry);
+            g_signal_connect(widget, "activate", G_CALLBACK(on_menu_widget_activated), entry);
+            dbusmenu_menuitem_child_append(m_menu_root, item);
+            g_object_unref(item);
+            gtk_widget_show(widget);
+            gtk_menu_shell_append(GTK_MENU_SHELL(m_popup), widget);
+        }
+        dbusmenu_server_set_root(m_menu_server, m_menu_root);
+        return {};
+    }
+
+    void run(Entry entry)
+    {
+        // Copied: the action may end the process or, in principle, this tray.
+        auto action = entry == Entry::Open ? m_actions.open : m_actions.quit;
+        if (action)
+            action();
+    }
+
+    static void on_menuitem_activated(DbusmenuMenuitem* item, guint, gpointer data)
+    {
+        auto* tray = static_cast<DesktopTray*>(g_object_get_data(G_OBJECT(item), "quorvel-tray"));
+        tray->run(static_cast<EntryDefinition const*>(data)->entry);
+    }
+
+    static void on_menu_widget_activated(GtkMenuItem* widget, gpointer data)
+    {
+        auto* tray = static_cast<DesktopTray*>(g_object_get_data(G_OBJECT(widget), "quorvel-tray"));
+        tray->run(static_cast<EntryDefinition const*>(data)->entry);
+    }
+
+    // Each new watcher (a restarted panel brings one) learns of the item.
+    static void on_watcher_appeared(GDBusConnection*, char const*, char const* owner, gpointer self)
+    {
+        auto* tray = static_cast<DesktopTray*>(self);
+        if (tray->m_watcher == owner)
+            return;
+        tray->m_watcher = owner;
+        tray->m_item->register_with_watcher([tray](bool accepted) {
+            if (accepted)
+                tray->hide_status_icon();
+            else
+                tray->show_status_icon();
+        });
+    }
+
+    static void on_watcher_vanished(GDBusConnection*, char const*, gpointer self)
+    {
+        auto* tray = static_cast<DesktopTray*>(self);
+        tray->m_watcher.clear();
+        tray->show_status_icon();
+    }
+
+    // GtkStatusIcon is deprecated in favour of the bus protocol above, but it
+    // is the only icon desktops without a watcher can show.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+    void show_status_icon()
+    {
+        if (!m_status_icon) {
+            m_status_icon = gtk_status_icon_new_from_pixbuf(m_icon);
+            gtk_status_icon_set_title(m_status_icon, "Quorvel");
+            gtk_status_icon_set_tooltip_text(m_status_icon, k_tooltip);
+            g_signal_connect(m_status_icon, "button-release-event", G_CALLBACK(on_status_icon_released), this);
+            g_signal_connect(m_status_icon, "popup-menu", G_CALLBACK(on_status_icon_menu), this);
+        }
+        gtk_status_icon_set_visible(m_status_icon, TRUE);
+    }
+
+    void hide_status_icon()
+    {
+        if (m_status_icon)
+            gtk_status_icon_set_visible(m_status_icon, FALSE);
+    }
+
+    // A click acts when the left button is released; the press, other
+    // buttons and the menu key do not.
+    static gboolean on_status_icon_released(GtkStatusIcon*, GdkEventButton* event, gpointer self)
+    {
+        if (event->type == GDK_BUTTON_RELEASE && event->button == GDK_BUTTON_PRIMARY)
+            static_cast<DesktopTray*>(self)->run(Entry::Open);
+        return FALSE;
+    }
+
+    // Emitted for the other button (and the menu key), never for the left one.
+    static void on_status_icon_menu(GtkStatusIcon* icon, guint button, guint activate_time, gpointer self)
+    {
+        auto* tray = static_cast<DesktopTray*>(self);
+        gtk_menu_popup(GTK_MENU(tray->m_popup), nullptr, nullptr, gtk_status_icon_position_menu, icon, button,
+            activate_time);
+    }
+
+    // A host that draws no menu itself asks the item to show it at (x, y).
+    void popup_menu_at(int x, int y)
+    {
+        m_popup_at = {x, y};
+        gtk_menu_popup(GTK_MENU(m_popup), nullptr, nullptr, position_at_request, this, 0, gtk_get_current_event_time());
+    }
+
+    G_GNUC_END_IGNORE_DEPRECATIONS
+
+    static void position_at_request(GtkMenu*, gint* x, gint* y, gboolean* push_in, gpointer self)
+    {
+        auto* tray = static_cast<DesktopTray*>(self);
+        *x = tray->m_popup_at[0];
+        *y = tray->m_popup_at[1];
+        *push_in = TRUE;
+    }
+
+    TrayActions m_actions;
+    GDBusConnection* m_bus = nullptr;
+    DbusmenuServer* m_menu_server = nullptr;
+    DbusmenuMenuitem* m_menu_root = nullptr;
+    GtkWidget* m_popup = nullptr;
+    GdkPixbuf* m_icon = nullptr;
+    std::unique_ptr<SniItem> m_item;
+    GtkStatusIcon* m_status_icon = nullptr;
+    guint m_watch_id = 0;
+    std::string m_watcher; // unique name of the watcher the item is registered with
+    std::array<int, 2> m_popup_at {0, 0};
+};
+
+} // namespace
+
+Result<std::unique_ptr<Tray>> create_tray(TrayActions actions)
+{
+    auto tray = std::make_unique<DesktopTray>(std::move(actions));
+    if (auto built = tray->build(); !built)
+        return failure(built.error());
+    return std::unique_ptr<Tray>(std::move(tray));
+}
+
+} // namespace quorvel::shell::gtk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "db/result.h"
+
+namespace quorvel::shell::gtk {
+
+struct TrayActions {
+    std::function<void()> open; // left click (on release) and the entry "open"
+    std::function<void()> quit; // the entry "quit"
+};
+
+// The tray icon, alive as long as the object: a StatusNotifierItem with a
+// dbusmenu menu when a StatusNotifierWatcher runs, an XEmbed icon otherwise.
+class Tray {
+public:
+    virtual ~Tray() = default;
+};
+
+// Builds the menu ("Open Quorvel" with id "open", "Exit" with id "quit") and
+// the icon with its tooltip; fails with a text when any of it cannot be made.
+Result<std::unique_ptr<Tray>> create_tray(TrayActions actions);
+
+} // namespace quorvel::shell::gtk

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/services.h"
+#include "shell/windows.h"
+
+// What the tray and the global shortcut do with the windows.
+namespace quorvel {
+
+inline constexpr char const* MAIN_WINDOW = "main";
+inline constexpr char const* QUICK_CAPTURE_WINDOW = "quick-capture";
+
+// Show, restore, focus the main window, in that order and each failure
+// ignored; nothing when there is no main window.
+void bring_main_forward(shell::Windows&);
+
+// Hides the quick-capture window when it is visible; otherwise shows,
+// restores and focuses it and then tells the pages with
+// "quick-capture-opened".
+void toggle_quick_capture(shell::Windows&, shell::EventSink&);
+
+} // namespace quorvel

@@ -1,0 +1,48 @@
+// The close rule: a close request hides the window while "close_to_tray" is
+// exactly "true", and closes it otherwise.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { launchApp } from "./support/app.mjs";
+import { python } from "./support/helpers.mjs";
+import { isAlive, sleep, waitFor } from "./support/processes.mjs";
+import { findWindow, windowInfo } from "./support/x11.mjs";
+
+const cases = [
+  { closeToTray: "true", how: "window manager", outcome: "hidden" },
+  { closeToTray: "true", how: "page", outcome: "hidden" },
+  { closeToTray: "false", how: "window manager", outcome: "closed" },
+  { closeToTray: "TRUE", how: "page", outcome: "closed" },
+];
+
+for (const { closeToTray, how, outcome } of cases) {
+  test(`close_to_tray "${closeToTray}": a close request from the ${how} leaves the main window ${outcome}`, async () => {
+    const app = await launchApp();
+    try {
+      assert.deepEqual(await app.call("save_setting", { key: "close_to_tray", value: closeToTray }), { value: null });
+      const main = await waitFor(() => {
+        const found = findWindow("Quorvel", app.pid);
+        return found?.mapState === "IsViewable" ? found : null;
+      }, { what: "the main window" });
+
+      if (how === "page") {
+        await app.script(`const shell = await import("./shell.js"); await shell.currentWindow.close();`).catch(() => {
+          // the page may be gone before it hears the answer
+        });
+      } else {
+        python("close_window.py", main.id);
+      }
+
+      if (outcome === "hidden") {
+        await waitFor(() => windowInfo(main.id)?.mapState === "IsUnMapped", { what: "the window to be hidden" });
+        await sleep(300);
+        assert.equal(windowInfo(main.id)?.mapState, "IsUnMapped", "it stays hidden, not destroyed");
+      } else {
+        await waitFor(() => windowInfo(main.id) === null, { what: "the window to be destroyed" });
+      }
+      assert.ok(isAlive(app.pid), "the process lives on (the quick-capture window and the tray remain)");
+    } finally {
+      await app.quit();
+    }
+  });
+}

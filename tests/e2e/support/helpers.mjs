@@ -1,0 +1,22 @@
+// Small Python helpers (Debian's /usr/bin/python3, which has python3-gi and
+// sqlite3) for what Node cannot do by itself here.
+import { execFileSync } from "node:child_process";
+import { fileURLToPath } from "node:url";
+import { dirname, join } from "node:path";
+
+export const PYTHON = "/usr/bin/python3";
+export const supportDir = dirname(fileURLToPath(import.meta.url));
+
+export function python(script, ...args) {
+  return execFileSync(PYTHON, [join(supportDir, script), ...args.map(String)], { encoding: "utf8" });
+}
+
+/** Runs a read-only query on a database file; answers the rows as arrays. */
+export function query(dbPath, sql) {
+  return JSON.parse(python("query.py", dbPath, sql));
+}
+
+/** Saves what the X screen shows as a PNG file. */
+export function screenshot(path) {
+  python("screenshot.py", path);
+}

@@ -1,0 +1,146 @@
+// The command bridge: one function per native command. Arguments travel
+// under the camel-case keys the native side expects; answers and rejection
+// texts come back unchanged (rejections are strings, as shell.js gives them).
+// Nothing here retries, catches or shows a message: callers decide.
+
+import { invoke, openUrl } from "./shell.js";
+import { USE_MOCK_DATA, mockGetItems, mockViewCounts } from "./utils/mock-data.js";
+
+// The page calls the completed list "history"; the native side knows it as
+// "done". This is the only place that maps one to the other.
+function nativeViewName(view) {
+  return view === "history" ? "done" : view;
+}
+
+// Only these exact, lower-case schemes go to the browser; anything else,
+// "HTTPS://" included, is a source for open_item.
+function isWebAddress(source) {
+  return typeof source === "string" && (source.startsWith("http://") || source.startsWith("https://"));
+}
+
+// ---- Items ----------------------------------------------------------------
+
+export async function addItem(item) {
+  return invoke("add_item", { item });
+}
+
+export async function getItems(view) {
+  const name = nativeViewName(view);
+  if (USE_MOCK_DATA) return mockGetItems(name);
+  return invoke("get_items", { view: name });
+}
+
+export async function getItem(id) {
+  return invoke("get_item", { id });
+}
+
+export async function updateItem(update) {
+  return invoke("update_item_cmd", { update });
+}
+
+export async function completeItem(id) {
+  return invoke("complete_item", { id });
+}
+
+export async function restoreItem(id) {
+  return invoke("restore_item", { id });
+}
+
+/** `until`: the new time as UTC RFC 3339 text. */
+export async function snoozeItem(id, until) {
+  return invoke("snooze_item", { id, until });
+}
+
+export async function deleteItem(id) {
+  return invoke("delete_item", { id });
+}
+
+export async function hardDeleteItem(id) {
+  return invoke("hard_delete_item", { id });
+}
+
+export async function clearCompleted() {
+  return invoke("clear_completed");
+}
+
+export async function getViewCounts() {
+  if (USE_MOCK_DATA) return mockViewCounts();
+  return invoke("get_view_counts");
+}
+
+export async function searchItems(query) {
+  return invoke("search", { query });
+}
+
+// ---- Sources and files ----------------------------------------------------
+
+/**
+ * Web addresses open in the default browser; files, folders and the rest
+ * through open_item. Either way a failure rejects with text (shell.js turns
+ * the opener's failure into its message), which callers show and test.
+ */
+export async function openItem(sourcePath) {
+  if (isWebAddress(sourcePath)) return openUrl(sourcePath);
+  return invoke("open_item", { sourcePath });
+}
+
+export async function checkFileExists(sourcePath) {
+  return invoke("check_file_exists", { sourcePath });
+}
+
+export async function checkDuplicate(sourcePath) {
+  return invoke("check_duplicate", { sourcePath });
+}
+
+export async function relocateFile(id, newPath) {
+  return invoke("relocate_file", { id, newPath });
+}
+
+/** `source`: a path or a web address. */
+export async function detectItemType(source) {
+  return invoke("detect_item_type_cmd", { source });
+}
+
+export async function getFileMetadata(path) {
+  return invoke("get_file_metadata_cmd", { path });
+}
+
+/** The chosen path, or null when the user cancels. */
+export async function pickFile() {
+  return invoke("pick_file");
+}
+
+/** The chosen path, or null when the user cancels. */
+export async function pickFolder() {
+  return invoke("pick_folder");
+}
+
+// ---- Settings, sign-in launch, backups ------------------------------------
+
+export async function getAllSettings() {
+  return invoke("get_all_settings");
+}
+
+export async function saveSetting(key, value) {
+  return invoke("save_setting", { key, value });
+}
+
+export async function setAutostart(enabled) {
+  return invoke("set_autostart", { enabled });
+}
+
+export async function isAutostartEnabled() {
+  return invoke("is_autostart_enabled");
+}
+
+export async function exportBackup() {
+  return invoke("export_backup");
+}
+
+export async function importBackup() {
+  return invoke("import_backup");
+}
+
+export async function openDataLocation() {
+  return invoke("open_data_location");
+}

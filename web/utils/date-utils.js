@@ -1,0 +1,220 @@
+// Every rule the page applies to time. Calendar questions (today, tomorrow,
+// weekdays, hour of day) are answered on the device's local clock; every
+// moment handed out is UTC text with milliseconds and a "Z", the form the
+// native side stores as received.
+//
+// Nothing here keeps state: each call reads the clock afresh, so the answers
+// roll over at local midnight on their own.
+
+const DAY_MS = 86_400_000;
+
+const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
+
+const LATEST_LATER_TODAY_HOUR = 20;
+
+function toMoment(date) {
+  return date.toISOString();
+}
+
+// Missing or empty texts are "no time"; anything else is parsed, and an
+// unparsable text becomes an invalid Date whose comparisons are all false.
+function parse(text) {
+  return text ? new Date(text) : null;
+}
+
+function sameLocalDay(a, b) {
+  return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
+}
+
+function localMidnight(date) {
+  const midnight = new Date(date.getTime());
+  midnight.setHours(0, 0, 0, 0);
+  return midnight;
+}
+
+// A number of calendar days after `now`, at a fixed local time of day.
+function daysAheadAt(now, days, hour) {
+  const date = new Date(now.getTime());
+  date.setDate(date.getDate() + days);
+  date.setHours(hour, 0, 0, 0);
+  return date;
+}
+
+// ---- Presets --------------------------------------------------------------
+
+export function getLaterToday() {
+  const date = new Date();
+  date.setHours(date.getHours() + 3);
+  // In the evening the item comes back at 20:00 rather than in the night; a
+  // result that has already passed midnight has a small hour and is kept.
+  if (date.getHours() >= LATEST_LATER_TODAY_HOUR) date.setHours(LATEST_LATER_TODAY_HOUR, 0, 0, 0);
+  return toMoment(date);
+}
+
+export function getTomorrow(hour = 9) {
+  return toMoment(daysAheadAt(new Date(), 1, hour));
+}
+
+export function getThisWeekend() {
+  const now = new Date();
+  const weekday = now.getDay();
+  const ahead = weekday === 0 ? 6 : weekday === 6 ? 7 : 6 - weekday;
+  return toMoment(daysAheadAt(now, ahead, 10));
+}
+
+export function getNextWeek() {
+  const now = new Date();
+  const weekday = now.getDay();
+  const ahead = weekday === 0 ? 1 : 8 - weekday;
+  return toMoment(daysAheadAt(now, ahead, 9));
+}
+
+export function getIn30Min() {
+  return toMoment(new Date(Date.now() + 30 * 60_000));
+}
+
+export function getIn1Hour() {
+  const date = new Date();
+  date.setHours(date.getHours() + 1);
+  return toMoment(date);
+}
+
+// A Map rather than an object, so that keys such as "constructor" are not
+// found on a prototype.
+const PRESETS = new Map([
+  ["later_today", getLaterToday],
+  ["tomorrow", () => getTomorrow(9)],
+  ["this_weekend", getThisWeekend],
+  ["next_week", getNextWeek],
+  ["30_min", getIn30Min],
+  ["1_hour", getIn1Hour],
+]);
+
+/** The moment of a preset key, or null for "someday" and any unknown key. */
+export function resolveSchedule(key) {
+  const preset = PRESETS.get(key);
+  return preset ? preset() : null;
+}
+
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+function daysInMonth(year, month) {
+  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+  return month === 2 && leap ? 29 : MONTH_DAYS[month - 1];
+}
+
+const DATE_FIELD = /^(\d{4})-(\d{2})-(\d{2})$/;
+const TIME_FIELD = /^(\d{2}):(\d{2})$/;
+
+/**
+ * The moment of a local date ("YYYY-MM-DD") and time ("HH:MM"). Throws when
+ * the texts do not name a real date and time of day.
+ *
+ * The fields are read here rather than by the Date parser: engines disagree
+ * on loose forms, and the parser rolls a 30th of February over into March
+ * instead of refusing it.
+ */
+export function getCustomDateTime(dateText, timeText) {
+  const dateMatch = DATE_FIELD.exec(String(dateText ?? ""));
+  const timeMatch = TIME_FIELD.exec(String(timeText ?? ""));
+  if (!dateMatch || !timeMatch) {
+    throw new RangeError(`Invalid date or time: "${dateText ?? ""}" "${timeText ?? ""}"`);
+  }
+  const [year, month, day] = dateMatch.slice(1).map(Number);
+  const [hour, minute] = timeMatch.slice(1).map(Number);
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59) {
+    throw new RangeError(`Invalid date or time: "${dateText}" "${timeText}"`);
+  }
+  const date = new Date(0);
+  // setFullYear, because the Date constructor reads years 0 to 99 as 19xx.
+  // A local time skipped by a daylight-saving change moves forward, as the
+  // clock does.
+  date.setFullYear(year, month - 1, day);
+  date.setHours(hour, minute, 0, 0);
+  return toMoment(date);
+}
+
+// ---- Wording --------------------------------------------------------------
+
+/** The local time of day in the device's locale ("9:00 AM" in en-US). */
+export function formatTime(moment) {
+  return new Date(moment).toLocaleTimeString([], { hour: "numeric", minute: "2-digit" });
+}
+
+/** A short wording of a moment relative to today, for cards and lists. */
+export function formatRelativeDate(text) {
+  if (!text) return "Someday";
+  const date = new Date(text);
+  // Rounded so that a 23- or 25-hour day of a daylight-saving change still
+  // counts as one day.
+  const days = Math.round((localMidnight(date) - localMidnight(new Date())) / DAY_MS);
+  if (days === -1) return "Yesterday";
+  if (days < 0) return `${Math.abs(days)} days ago`;
+  if (days === 0) return formatTime(date);
+  if (days === 1) return `Tomorrow ${formatTime(date)}`;
+  if (days >= 2 && days <= 6) return `${WEEKDAYS[date.getDay()]} ${formatTime(date)}`;
+  if (days >= 7 && days <= 13) return "Next week";
+  // Two weeks or more, and an unparsable text, which words itself as the
+  // locale's invalid date.
+  return date.toLocaleDateString([], { month: "short", day: "numeric" });
+}
+
+// ---- Tests ----------------------------------------------------------------
+
+export function isOverdue(text) {
+  const date = parse(text);
+  return date !== null && date.getTime() < Date.now();
+}
+
+export function isToday(text) {
+  const date = parse(text);
+  return date !== null && sameLocalDay(date, new Date());
+}
+
+export function isTomorrow(text) {
+  const date = parse(text);
+  if (date === null) return false;
+  const tomorrow = new Date();
+  tomorrow.setDate(tomorrow.getDate() + 1);
+  return sameLocalDay(date, tomorrow);
+}
+
+/** From now up to the coming Sunday at the present clock time. */
+export function isThisWeek(text) {
+  const date = parse(text);
+  if (date === null) return false;
+  const now = new Date();
+  const endOfWeek = new Date(now.getTime());
+  endOfWeek.setDate(now.getDate() + 7 - now.getDay());
+  return date.getTime() >= now.getTime() && date.getTime() <= endOfWeek.getTime();
+}
+
+/** The date group a moment falls in, for the Upcoming view. */
+export function getDateGroup(text) {
+  if (!text) return "Someday";
+  if (isOverdue(text)) return "Overdue";
+  if (isToday(text)) return "Today";
+  if (isTomorrow(text)) return "Tomorrow";
+  if (isThisWeek(text)) return "This Week";
+  // Elapsed time, not calendar days.
+  const days = Math.round((new Date(text).getTime() - Date.now()) / DAY_MS);
+  if (days <= 14) return "Next Week";
+  return "Later";
+}
+
+/** The current date in UTC ("YYYY-MM-DD"), which near local midnight is not the local date. */
+export function todayDateString() {
+  return new Date().toISOString().slice(0, 10);
+}
+
+/** The view category an item is counted and shown in. */
+export function categorizeItem(item) {
+  if (item.status === "done" || item.status === "deleted") return "history";
+  if (item.status === "someday") return "someday";
+  const target = item.snoozed_until || item.scheduled_at;
+  if (!target) return item.category === "someday" ? "someday" : "inbox";
+  // Overdue items of any earlier day are due now, so they count as today.
+  if (isOverdue(target) || isToday(target)) return "today";
+  if (new Date(target).getTime() > Date.now()) return "upcoming";
+  return "inbox";
+}
