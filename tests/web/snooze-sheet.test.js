@@ -1,0 +1,198 @@
+// The snooze sheet: each preset's moment sent with snooze_item, the chosen
+// local time, the wording by mode, failures, closing and Escape.
+/* global window, document -- the jsdom page installed by installPage */
+process.env.TZ = "America/New_York";
+
+const assert = (await import("node:assert/strict")).default;
+const { before, beforeEach, describe, test } = await import("node:test");
+const { local, utc } = await import("./support/clock.js");
+const T = await import("./support/action-texts.js");
+const { answerCommands, click, installPage, press, settle, toasts } = await import("./support/page.js");
+const { removeFakeShell } = await import("./support/fake-shell.js");
+
+await installPage();
+const { initSnoozeSheet, showSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
+const { appState } = await import("../../web/state.js");
+const { store } = await import("../../web/store.js");
+
+const ID = "5b7c0d1e-2f3a-4b5c-8d6e-7f8091a2b3c4";
+const sheet = () => document.getElementById("snooze-modal");
+const field = () => document.getElementById("snooze-custom-time");
+const preset = (key) => document.querySelector(`#snooze-options [data-snooze="${key}"]`);
+
+let refreshes = 0;
+before(() => {
+  initSnoozeSheet();
+  initSnoozeSheet(); // a second call wires nothing twice
+  appState.on("items-changed", () => (refreshes += 1));
+});
+
+beforeEach(() => {
+  refreshes = 0;
+  removeFakeShell();
+  document.getElementById("toast-container").replaceChildren();
+  sheet().hidden = true;
+  field().value = "";
+  store.set("snoozeItemId", null);
+});
+
+// A Wednesday evening by default; fake timeouts for the toasts.
+function freeze(t, now = "2024-06-12 18:00") {
+  t.mock.timers.enable({ apis: ["setTimeout", "Date"], now: local(now).getTime() });
+}
+
+function quietErrors(t) {
+  return t.mock.method(console, "error", () => {});
+}
+
+describe("presets", () => {
+  // now, key, the local time sent
+  const ROWS = [
+    ["2024-06-12 18:00", "30_min", "2024-06-12 18:30"],
+    ["2024-06-12 18:00", "1_hour", "2024-06-12 19:00"],
+    ["2024-06-12 18:00", "later_today", "2024-06-12 20:00"],
+    ["2024-06-12 20:30", "later_today", "2024-06-12 20:00"],
+    ["2024-06-12 18:00", "tomorrow", "2024-06-13 09:00"],
+    ["2024-06-12 18:00", "this_weekend", "2024-06-15 10:00"],
+    ["2024-06-12 18:00", "next_week", "2024-06-17 09:00"],
+  ];
+  for (const [now, key, expected] of ROWS) {
+    test(`${key} at ${now} sends ${expected}`, async (t) => {
+      freeze(t, now);
+      const sent = answerCommands();
+      showSnoozeSheet(ID, "snooze");
+      click(preset(key).querySelector("svg"));
+      await settle();
+      assert.deepEqual(sent, [{ command: "snooze_item", args: { id: ID, until: utc(expected) } }]);
+      assert.equal(sheet().hidden, true);
+      assert.equal(store.get("snoozeItemId"), null);
+      assert.deepEqual(toasts(), [{ text: T.SNOOZED, type: "success", action: null, leaving: false }]);
+      assert.equal(refreshes, 1);
+    });
+  }
+
+  // mode the sheet was opened in, title, success message
+  const MODES = [
+    ["snooze", T.SNOOZE_TITLE, T.SNOOZED],
+    ["reschedule", T.RESCHEDULE_TITLE, T.RESCHEDULED],
+  ];
+  for (const [mode, title, message] of MODES) {
+    test(`opened to ${mode}, the sheet is titled for it and says so on success`, async (t) => {
+      freeze(t);
+      answerCommands();
+      showSnoozeSheet(ID, mode);
+      assert.equal(document.getElementById("snooze-modal-title").textContent, title);
+      assert.equal(sheet().hidden, false);
+      click(preset("tomorrow"));
+      await settle();
+      assert.deepEqual(toasts().map((toast) => toast.text), [message]);
+      assert.equal(store.get("snoozeMode"), mode);
+    });
+  }
+
+  test("a failed snooze keeps the sheet open on the item", async (t) => {
+    freeze(t);
+    const logged = quietErrors(t);
+    answerCommands({ snooze_item: new Error("database is locked") });
+    showSnoozeSheet(ID, "snooze");
+    click(preset("1_hour"));
+    await settle();
+    assert.deepEqual(toasts(), [{ text: T.SNOOZE_FAILED, type: "error", action: null, leaving: false }]);
+    assert.equal(sheet().hidden, false);
+    assert.equal(store.get("snoozeItemId"), ID);
+    assert.equal(refreshes, 0);
+    assert.equal(logged.mock.callCount(), 1);
+  });
+
+  test("without an item nothing is sent", async (t) => {
+    freeze(t);
+    const sent = answerCommands();
+    sheet().hidden = false;
+    click(preset("tomorrow"));
+    click(document.getElementById("btn-snooze-custom"));
+    await settle();
+    assert.deepEqual(sent, []);
+    assert.deepEqual(toasts(), []);
+  });
+});
+
+describe("a chosen time", () => {
+  test("Confirm sends the field's local time in UTC, then empties the field", async (t) => {
+    freeze(t);
+    const sent = answerCommands();
+    showSnoozeSheet(ID, "reschedule");
+    field().value = "2024-06-20T14:30";
+    click(document.getElementById("btn-snooze-custom"));
+    await settle();
+    assert.deepEqual(sent, [{ command: "snooze_item", args: { id: ID, until: utc("2024-06-20 14:30") } }]);
+    assert.equal(sheet().hidden, true);
+    assert.equal(field().value, "");
+    assert.equal(store.get("snoozeItemId"), null);
+    assert.deepEqual(toasts(), [{ text: T.RESCHEDULED, type: "success", action: null, leaving: false }]);
+    assert.equal(refreshes, 1);
+  });
+
+  test("Confirm with an empty field asks for a time and sends nothing", async (t) => {
+    freeze(t);
+    const sent = answerCommands();
+    showSnoozeSheet(ID, "snooze");
+    click(document.getElementById("btn-snooze-custom"));
+    await settle();
+    assert.deepEqual(sent, []);
+    assert.deepEqual(toasts(), [{ text: T.NO_TIME, type: "error", action: null, leaving: false }]);
+    assert.equal(sheet().hidden, false);
+  });
+
+  test("a failed Confirm keeps the sheet and the field as they were", async (t) => {
+    freeze(t);
+    quietErrors(t);
+    answerCommands({ snooze_item: new Error("disk full") });
+    showSnoozeSheet(ID, "snooze");
+    field().value = "2024-06-20T14:30";
+    click(document.getElementById("btn-snooze-custom"));
+    await settle();
+    assert.deepEqual(toasts(), [{ text: T.SCHEDULE_FAILED, type: "error", action: null, leaving: false }]);
+    assert.equal(field().value, "2024-06-20T14:30");
+    assert.equal(sheet().hidden, false);
+    assert.equal(refreshes, 0);
+  });
+});
+
+describe("closing", () => {
+  // what is clicked
+  const CLOSERS = [
+    ["the close button", () => document.getElementById("snooze-modal-close").querySelector("svg")],
+    ["the overlay outside the dialog", () => sheet()],
+  ];
+  for (const [name, target] of CLOSERS) {
+    test(`${name} hides the sheet and forgets the item, keeping the mode`, (t) => {
+      freeze(t);
+      const sent = answerCommands();
+      showSnoozeSheet(ID, "reschedule");
+      click(target());
+      assert.equal(sheet().hidden, true);
+      assert.equal(store.get("snoozeItemId"), null);
+      assert.equal(store.get("snoozeMode"), "reschedule");
+      assert.deepEqual(sent, []);
+    });
+  }
+
+  test("a click inside the dialog, away from its buttons, keeps it open", (t) => {
+    freeze(t);
+    showSnoozeSheet(ID, "snooze");
+    click(document.querySelector("#snooze-modal .modal-header"));
+    assert.equal(sheet().hidden, false);
+    assert.equal(store.get("snoozeItemId"), ID);
+  });
+
+  test("Escape only hides the sheet", (t) => {
+    freeze(t);
+    showSnoozeSheet(ID, "snooze");
+    field().value = "2024-06-20T14:30";
+    press("Escape", field());
+    assert.equal(sheet().hidden, true);
+    assert.equal(store.get("snoozeItemId"), ID);
+    assert.equal(store.get("snoozeMode"), "snooze");
+    assert.equal(field().value, "2024-06-20T14:30");
+  });
+});

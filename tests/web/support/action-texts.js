@@ -1,0 +1,34 @@
+// The texts the item actions show, as the tests expect them.
+
+export const RESTORE = "Restore";
+export const MARK_DONE = "Mark done";
+export const UNTITLED = "Untitled Item";
+export const SOMEDAY = "Someday";
+export const OPEN = "Open";
+export const SNOOZE = "Snooze";
+export const RESCHEDULE = "Reschedule";
+export const DONE = "Done";
+export const DELETE = "Delete";
+export const ITEM_RESTORED = "Item restored.";
+export const PERMANENTLY_DELETED = "Permanently deleted.";
+export const DELETED = "Deleted.";
+export const UNDO = "UNDO";
+export const DONE_TOAST = "Done!";
+export const LOCATE = "Would you like to locate this file?";
+export const RELOCATED = "File relocated.";
+export const FILE_NOT_FOUND = "File not found. It may have been moved, renamed, or deleted.";
+export const SNOOZE_TITLE = "Snooze until...";
+export const RESCHEDULE_TITLE = "Reschedule until...";
+export const RESCHEDULED = "Rescheduled!";
+export const SNOOZED = "Snoozed!";
+export const SNOOZE_FAILED = "Failed to snooze.";
+export const NO_TIME = "Please select a date and time.";
+export const SCHEDULE_FAILED = "Failed to schedule.";
+export const DETAILS = "Details";
+export const NO_SOURCE = "None";
+export const SAVED = "Changes saved";
+export const SAVE_FAILED = "Failed to save changes";
+export const MARK_AS_DONE = "Mark as Done";
+export const RESCHEDULE_ENTRY = "Reschedule...";
+export const SNOOZE_ENTRY = "Snooze...";
+export const OPEN_SOURCE = "Open Source";

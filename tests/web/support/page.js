@@ -1,0 +1,129 @@
+// A main-window document in jsdom for the page-module tests: the regions the
+// cards, sheets, drawer, menu and toasts look up by id, installed as the
+// globals the page modules use. Load the modules (dynamic import) only after
+// `installPage` has resolved, so that they find a finished document.
+/* global window, document -- installed by installPage below */
+import { JSDOM } from "jsdom";
+
+import { installFakeShell } from "./fake-shell.js";
+
+// The ids and classes of the main document that these components use. No
+// labels: the tests find everything by id, class and data key.
+const MAIN_DOCUMENT = `
+<div id="app">
+  <main id="main-content">
+    <section id="inbox-view" class="item-list-container"><div id="inbox-content"></div></section>
+    <section id="item-list-container" class="item-list-container"><div id="item-list-inner"></div></section>
+  </main>
+  <aside id="inspector-panel" class="detail-drawer">
+    <div class="drawer-header">
+      <h2 id="drawer-title"></h2>
+      <button id="inspector-close" type="button"><svg><path d="M6 6l12 12"/></svg></button>
+    </div>
+    <div class="drawer-content">
+      <div class="drawer-section"><label class="drawer-label"></label><input id="inspector-item-title" class="input"></div>
+      <div class="drawer-section"><label class="drawer-label"></label><textarea id="inspector-note" class="input" rows="4"></textarea></div>
+      <div class="drawer-section"><label class="drawer-label"></label><input id="inspector-path" class="input" readonly></div>
+    </div>
+    <div class="drawer-footer">
+      <button id="inspector-open-action" type="button" class="btn btn-primary"></button>
+      <button id="inspector-save" type="button" class="btn btn-secondary"></button>
+    </div>
+  </aside>
+</div>
+<div id="snooze-modal" class="modal-overlay" hidden>
+  <div class="modal schedule-modal" role="dialog">
+    <div class="modal-header">
+      <h3 id="snooze-modal-title" class="modal-title"></h3>
+      <button id="snooze-modal-close" type="button"><svg><path d="M6 6l12 12"/></svg></button>
+    </div>
+    <div id="snooze-options">
+      <button type="button" class="schedule-btn" data-snooze="30_min"><svg><circle r="9"/></svg><span></span></button>
+      <button type="button" class="schedule-btn" data-snooze="1_hour"><svg><circle r="9"/></svg><span></span></button>
+      <button type="button" class="schedule-btn" data-snooze="later_today"><svg><circle r="9"/></svg><span></span></button>
+      <button type="button" class="schedule-btn" data-snooze="tomorrow"><svg><circle r="9"/></svg><span></span></button>
+      <button type="button" class="schedule-btn" data-snooze="this_weekend"><svg><circle r="9"/></svg><span></span></button>
+      <button type="button" class="schedule-btn" data-snooze="next_week"><svg><circle r="9"/></svg><span></span></button>
+    </div>
+    <div>
+      <p></p>
+      <input type="datetime-local" id="snooze-custom-time" class="input">
+      <button type="button" id="btn-snooze-custom" class="btn btn-primary"></button>
+    </div>
+  </div>
+</div>
+<div id="toast-container"></div>
+`;
+
+/** Installs a fresh main document as `window` and `document`; resolves once it is complete. */
+export async function installPage({ body = MAIN_DOCUMENT } = {}) {
+  const dom = new JSDOM(`<!doctype html><html><head><title>t</title></head><body>${body}</body></html>`, {
+    url: "http://localhost/",
+    pretendToBeVisual: true,
+  });
+  globalThis.window = dom.window;
+  globalThis.document = dom.window.document;
+  if (dom.window.document.readyState !== "complete") {
+    await new Promise((resolve) => dom.window.addEventListener("load", resolve, { once: true }));
+  }
+  return dom;
+}
+
+/** Lets pending promise chains (fake shell answers included) run to their end. */
+export async function settle() {
+  for (let round = 0; round < 5; round += 1) await new Promise((resolve) => setImmediate(resolve));
+}
+
+export function click(element) {
+  element.dispatchEvent(new window.MouseEvent("click", { bubbles: true, cancelable: true }));
+}
+
+/** Presses a key on `target` (the document by default); answers the event. */
+export function press(key, target = document) {
+  const event = new window.KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+  target.dispatchEvent(event);
+  return event;
+}
+
+const FIELDS = [
+  "id", "title", "item_type", "source_path", "note", "category", "priority", "status", "scheduled_at",
+  "reminder_fired", "snoozed_until", "completed_at", "created_at", "updated_at", "file_name",
+  "file_extension", "file_size", "tags",
+];
+
+/** An Item as the native side sends it: every field present, null unless given. */
+export function makeItem(fields = {}) {
+  const item = { priority: 0, reminder_fired: false, item_type: "task", category: "do", status: "inbox" };
+  for (const field of FIELDS) item[field] = field in fields ? fields[field] : (item[field] ?? null);
+  item.id ??= "00000000-0000-4000-8000-000000000001";
+  return item;
+}
+
+/**
+ * A fake shell whose answers come from a table keyed by command name (or by
+ * "opener:open-url" for the browser): a value, an Error (a rejection with its
+ * message), or a function of the request's arguments giving either. Commands
+ * not in the table answer null. Answers the list of requests sent.
+ */
+export function answerCommands(table = {}) {
+  return installFakeShell((request) => {
+    const key = request.command ?? `${request.service}:${request.action}`;
+    const answer = table[key];
+    return typeof answer === "function" ? answer(request.args ?? request) : (answer ?? null);
+  });
+}
+
+/** The commands a list of requests named, in order. */
+export function commandNames(sent) {
+  return sent.map((request) => request.command ?? `${request.service}:${request.action}`);
+}
+
+/** The toasts now in the toast area, as { text, type, action, leaving }. */
+export function toasts() {
+  return [...document.querySelectorAll("#toast-container > .toast")].map((toast) => ({
+    text: toast.querySelector(".toast-message")?.textContent,
+    type: [...toast.classList].find((name) => name.startsWith("toast-") && name !== "toast-exit")?.slice(6),
+    action: toast.querySelector(".toast-action.btn-undo")?.textContent ?? null,
+    leaving: toast.classList.contains("toast-exit"),
+  }));
+}

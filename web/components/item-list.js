@@ -1,0 +1,264 @@
+// The item card, the one visual form of an item in every list of the main
+// window, and the completed list drawn from cards.
+//
+// A card is drawn for one Item and a view name. Cards drawn for "done" or
+// "history" are in completed mode: the checkbox restores, Restore replaces
+// Snooze, Reschedule and Done, and Delete removes the item for good. The
+// card keeps the Item object it was drawn from; every change is followed by
+// a refresh that draws new cards in its place.
+
+import { completeItem, deleteItem, hardDeleteItem, openItem, pickFile, relocateFile, restoreItem } from "../api.js";
+import { appState } from "../state.js";
+import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
+import { getSourceDisplay, getTypeIcon, lineIcon } from "../utils/file-utils.js";
+import { openInspector } from "./inspector.js";
+import { showSnoozeSheet } from "./snooze-sheet.js";
+import { showToast } from "./toast.js";
+
+const TEXT_RESTORE = "Restore";
+const TEXT_MARK_DONE = "Mark done";
+const TEXT_UNTITLED = "Untitled Item";
+const TEXT_SOMEDAY = "Someday";
+const TEXT_OPEN = "Open";
+const TEXT_SNOOZE = "Snooze";
+const TEXT_RESCHEDULE = "Reschedule";
+const TEXT_DONE = "Done";
+const TEXT_DELETE = "Delete";
+const TEXT_ITEM_RESTORED = "Item restored.";
+const TEXT_PERMANENTLY_DELETED = "Permanently deleted.";
+const TEXT_DELETED = "Deleted.";
+const TEXT_UNDO = "UNDO";
+const TEXT_DONE_TOAST = "Done!";
+const MISSING_FILE_MARK = "not found";
+const TEXT_LOCATE = "Would you like to locate this file?";
+const TEXT_RELOCATED = "File relocated.";
+
+const UNDO_DURATION_MS = 5000;
+const COMPLETED_VIEWS = new Set(["done", "history"]);
+
+/** The action icons, each a function that draws a new node. */
+export const ICONS = Object.freeze({
+  open: () => lineIcon("open", [["path", { d: "M18 13.5V19a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V8a2 2 0 0 1 2-2h5.5" }], ["path", { d: "M15 3h6v6" }], ["path", { d: "M10 14L21 3" }]]),
+  done: () => lineIcon("done", [["path", { d: "M20 6L9 17l-5-5" }]]),
+  snooze: () => lineIcon("snooze", [["circle", { cx: 12, cy: 12, r: 9 }], ["path", { d: "M12 7v5l3 2" }]]),
+  reschedule: () =>
+    lineIcon("reschedule", [
+      ["rect", { x: 3, y: 4, width: 18, height: 17, rx: 2 }],
+      ["path", { d: "M16 2v4M8 2v4M3 10h18" }],
+      ["path", { d: "M11 13.5l2.5 2.5-2.5 2.5" }],
+    ]),
+  delete: () =>
+    lineIcon("delete", [
+      ["path", { d: "M3 6h18" }],
+      ["path", { d: "M19 6l-1 14a2 2 0 0 1-2 2H8a2 2 0 0 1-2-2L5 6" }],
+      ["path", { d: "M9 6V4a1 1 0 0 1 1-1h4a1 1 0 0 1 1 1v2" }],
+      ["path", { d: "M10 11v6M14 11v6" }],
+    ]),
+  restore: () => lineIcon("restore", [["path", { d: "M3 12a9 9 0 1 0 2.6-6.4L3 8" }], ["path", { d: "M3 3v5h5" }]]),
+  check: () => lineIcon("check", [["path", { d: "M20 6L9 17l-5-5" }]]),
+});
+
+// The shell re-reads the current view (and the counts) whenever items change.
+function refreshView() {
+  appState.emit("items-changed");
+}
+
+function el(tag, className, ...children) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  node.append(...children);
+  return node;
+}
+
+function button(className, label, icon) {
+  const node = el("button", className, icon);
+  node.type = "button";
+  node.title = label;
+  node.setAttribute("aria-label", label);
+  return node;
+}
+
+// ---- What a card shows ------------------------------------------------------
+
+function displayTitle(item) {
+  const title = (item.title ?? "").trim();
+  if (title) return title;
+  if (item.file_name) return item.file_name;
+  if (item.source_path) return getSourceDisplay(item.source_path);
+  return TEXT_UNTITLED;
+}
+
+// The note, else the short source when the item's own title says something
+// else; null when there is nothing to add.
+function subtitleText(item) {
+  if (item.note) return item.note;
+  const title = (item.title ?? "").trim();
+  if (!item.source_path || !title) return null;
+  const short = getSourceDisplay(item.source_path);
+  return title === short ? null : short;
+}
+
+function metaTag(item, completedMode) {
+  if (item.scheduled_at) {
+    const tag = el("span", "item-meta-tag", formatRelativeDate(item.snoozed_until || item.scheduled_at));
+    if (!completedMode) {
+      // A time earlier today is both overdue and back today.
+      if (isOverdue(item.scheduled_at)) tag.classList.add("status-overdue");
+      if (isToday(item.scheduled_at)) tag.classList.add("status-returned");
+    }
+    return tag;
+  }
+  if (item.category === "someday") return el("span", "item-meta-tag", TEXT_SOMEDAY);
+  return null;
+}
+
+// ---- Actions ----------------------------------------------------------------
+
+function undoRestore(id) {
+  // A failed undo is left to the page's global rejection handler.
+  return { text: TEXT_UNDO, callback: () => restoreItem(id).then(refreshView) };
+}
+
+/** Completes the item and offers to undo it. */
+export async function markItemDone(item) {
+  try {
+    await completeItem(item.id);
+  } catch (reason) {
+    showToast(String(reason), "error");
+    return;
+  }
+  showToast(TEXT_DONE_TOAST, "success", UNDO_DURATION_MS, undoRestore(item.id));
+  refreshView();
+}
+
+/**
+ * Deletes the item: for good when `permanently`, otherwise as a deletion
+ * that can be undone for a few seconds.
+ */
+export async function removeItem(item, { permanently }) {
+  try {
+    if (permanently) await hardDeleteItem(item.id);
+    else await deleteItem(item.id);
+  } catch (reason) {
+    showToast(String(reason), "error");
+    return;
+  }
+  if (permanently) showToast(TEXT_PERMANENTLY_DELETED, "info");
+  else showToast(TEXT_DELETED, "info", UNDO_DURATION_MS, undoRestore(item.id));
+  refreshView();
+}
+
+async function restoreWithMessage(item) {
+  try {
+    await restoreItem(item.id);
+  } catch (reason) {
+    showToast(String(reason), "error");
+    return;
+  }
+  showToast(TEXT_ITEM_RESTORED, "info");
+  refreshView();
+}
+
+// A missing file may be looked for again and the item pointed at it. What
+// follows the question is not guarded: a failing picker or relocation is
+// reported by the page's global rejection handler.
+async function openSource(item) {
+  try {
+    await openItem(item.source_path);
+    return;
+  } catch (reason) {
+    const text = String(reason);
+    if (!text.includes(MISSING_FILE_MARK)) {
+      showToast(text, "error");
+      return;
+    }
+    if (!window.confirm(`${text}\n\n${TEXT_LOCATE}`)) return;
+  }
+  const path = await pickFile();
+  if (!path) return;
+  await relocateFile(item.id, path);
+  showToast(TEXT_RELOCATED, "success");
+  refreshView();
+}
+
+function selectCard(card, item) {
+  for (const other of document.querySelectorAll(".item-card.inspector-active")) {
+    other.classList.remove("inspector-active");
+  }
+  card.classList.add("inspector-active");
+  openInspector(item);
+}
+
+// ---- The card ---------------------------------------------------------------
+
+/** A new card for the item as drawn in the named view; not yet placed. */
+export function renderItemCard(item, viewName) {
+  const completedMode = COMPLETED_VIEWS.has(viewName);
+  const card = el("div", item.status === "done" ? "item-card completed" : "item-card");
+  card.dataset.id = item.id;
+
+  const checkboxLabel = completedMode ? TEXT_RESTORE : TEXT_MARK_DONE;
+  const checkbox = button(completedMode ? "item-checkbox checked" : "item-checkbox", checkboxLabel, ICONS.check());
+  checkbox.dataset.action = completedMode ? "restore" : "done";
+
+  const icon = el("div", `item-type-icon type-${item.item_type}`, getTypeIcon(item.item_type, item.source_path));
+
+  const subtitle = subtitleText(item);
+  const subtitleNode = el("div", "item-subtitle", subtitle ?? "");
+  subtitleNode.hidden = subtitle === null;
+  const body = el("div", "item-body", el("div", "item-title", displayTitle(item)), subtitleNode);
+  const tag = metaTag(item, completedMode);
+  if (tag) body.append(el("div", "item-meta", tag));
+
+  const actions = el("div", "item-actions");
+  const addAction = (kind, label) => {
+    const node = button(`item-action-btn action-${kind}`, label, ICONS[kind]());
+    node.dataset.action = kind;
+    actions.append(node);
+  };
+  if (item.source_path) addAction("open", TEXT_OPEN);
+  if (completedMode) {
+    addAction("restore", TEXT_RESTORE);
+  } else {
+    addAction("snooze", TEXT_SNOOZE);
+    if (item.scheduled_at) addAction("reschedule", TEXT_RESCHEDULE);
+    addAction("done", TEXT_DONE);
+  }
+  addAction("delete", TEXT_DELETE);
+
+  card.append(el("div", "item-card-header", checkbox, icon, body, actions));
+
+  const run = {
+    open: () => openSource(item),
+    snooze: () => showSnoozeSheet(item.id, "snooze"),
+    reschedule: () => showSnoozeSheet(item.id, "reschedule"),
+    done: () => markItemDone(item),
+    restore: () => restoreWithMessage(item),
+    delete: () => removeItem(item, { permanently: completedMode }),
+  };
+  card.addEventListener("click", (event) => {
+    // The buttons and the checkbox act on their own, not as a card click.
+    const pressed = event.target.closest("[data-action]");
+    if (pressed && card.contains(pressed)) run[pressed.dataset.action]();
+    else selectCard(card, item);
+  });
+  return card;
+}
+
+/**
+ * Draws the completed list into `item-list-inner`, newest first; items
+ * created at the same moment keep their order.
+ */
+export function renderItemList(items, viewName) {
+  const inner = document.getElementById("item-list-inner");
+  if (!inner) return;
+  const created = (item) => {
+    const time = Date.parse(item.created_at);
+    return Number.isNaN(time) ? -Infinity : time;
+  };
+  const sorted = [...items].sort((a, b) => {
+    const [ta, tb] = [created(a), created(b)];
+    return ta === tb ? 0 : ta < tb ? 1 : -1;
+  });
+  inner.replaceChildren(...sorted.map((item) => renderItemCard(item, viewName)));
+}

@@ -1,0 +1,57 @@
+// Short messages in the corner of the window, some with an undo button.
+// Any number can be shown at once; each counts down on its own timers.
+
+const DEFAULT_DURATION_MS = 3000;
+// How long a leaving toast stays in place while it slides out.
+const EXIT_MS = 200;
+
+/**
+ * Shows `message` as plain text. `type` is "info", "success" or "error";
+ * `action`, when given, is `{ text, callback }` and becomes a button that
+ * runs the callback (without waiting for it) and dismisses the toast.
+ * Without the toast area in the document nothing is shown.
+ */
+export function showToast(message, type = "info", duration = DEFAULT_DURATION_MS, action = null) {
+  const container = document.getElementById("toast-container");
+  if (!container) return;
+
+  const toast = document.createElement("div");
+  toast.className = `toast toast-${type}`;
+  toast.setAttribute("role", type === "error" ? "alert" : "status");
+  const text = document.createElement("span");
+  text.className = "toast-message";
+  text.textContent = String(message);
+  toast.append(text);
+
+  let dismissed = false;
+  let timer = null;
+  const dismiss = () => {
+    if (dismissed) return;
+    dismissed = true;
+    clearTimeout(timer);
+    toast.classList.add("toast-exit");
+    setTimeout(() => toast.remove(), EXIT_MS);
+  };
+
+  if (action) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "toast-action btn-undo";
+    button.textContent = action.text;
+    button.addEventListener("click", (event) => {
+      event.stopPropagation();
+      try {
+        // Not awaited: a failing undo is reported by the page's global
+        // rejection handler.
+        action.callback();
+      } finally {
+        dismiss();
+      }
+    });
+    toast.append(button);
+  }
+
+  toast.addEventListener("click", dismiss);
+  container.append(toast);
+  timer = setTimeout(dismiss, duration);
+}

@@ -1,0 +1,244 @@
+// What kind of thing an item is, as an icon, and the short forms of its
+// source that cards and lists show.
+//
+// Icons are built as SVG nodes rather than markup text, so that callers
+// append them like any other node: `box.append(getTypeIcon(type, source))`.
+// Each call answers a new node.
+
+const WEB_PREFIXES = ["http://", "https://"];
+
+// Host names are judged by what they contain, so subdomains count too.
+const VIDEO_SITE_DOMAINS = ["youtube.com", "youtu.be"];
+const SEARCH_SITE_DOMAINS = ["google.com"];
+
+const VIDEO_SITE_RED = "#FF0000";
+const G_BLUE = "#4285F4";
+const G_RED = "#EA4335";
+const G_GREEN = "#34A853";
+const G_YELLOW = "#FBBC05";
+const WEB_GREEN = "#0F9D58";
+const FOLDER_YELLOW = "#FFCA28";
+
+const WHITE = "#FFFFFF";
+const SVG_NS = "http://www.w3.org/2000/svg";
+
+function isWebAddress(source) {
+  return WEB_PREFIXES.some((prefix) => source.startsWith(prefix));
+}
+
+function asText(value) {
+  return typeof value === "string" ? value : "";
+}
+
+// ---- Short forms ----------------------------------------------------------
+
+/**
+ * The text from the last "." to the end, in lower case; empty when there is
+ * no "." or only a leading one. The whole text is looked at, so a dot in a
+ * folder name counts when the file name has none.
+ */
+export function getFileExtension(path) {
+  const text = asText(path);
+  const dot = text.lastIndexOf(".");
+  return dot > 0 ? text.slice(dot).toLowerCase() : "";
+}
+
+/** A web address's host name, or a path's last segment (the whole path when that is empty). */
+export function getSourceDisplay(source) {
+  const text = asText(source);
+  if (!text) return "";
+  if (isWebAddress(text)) {
+    try {
+      return new URL(text).hostname;
+    } catch {
+      return text;
+    }
+  }
+  const segment = text.replaceAll("\\", "/").split("/").pop();
+  return segment || text;
+}
+
+// ---- Drawing --------------------------------------------------------------
+
+// A shape is [tag, attributes] or [tag, attributes, text].
+function drawSvg(name, rootAttributes, shapes) {
+  const svg = document.createElementNS(SVG_NS, "svg");
+  for (const [key, value] of Object.entries(rootAttributes)) svg.setAttribute(key, String(value));
+  svg.setAttribute("data-icon", name);
+  for (const [tag, attributes, text] of shapes) {
+    const node = document.createElementNS(SVG_NS, tag);
+    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
+    if (text) node.textContent = text;
+    svg.append(node);
+  }
+  return svg;
+}
+
+const LINE_DRAWING = {
+  viewBox: "0 0 24 24",
+  fill: "none",
+  stroke: "currentColor",
+  "stroke-width": 2,
+  "stroke-linecap": "round",
+  "stroke-linejoin": "round",
+  "aria-hidden": "true",
+};
+
+const FILLED = { viewBox: "0 0 24 24", "aria-hidden": "true" };
+
+/**
+ * A line drawing on the 24-unit grid, stroked 2 wide in the current text
+ * colour: the look of every action icon and outline type icon.
+ */
+export function lineIcon(name, shapes) {
+  return drawSvg(name, LINE_DRAWING, shapes);
+}
+
+// ---- Outline type icons ----------------------------------------------------
+
+const PAGE = ["path", { d: "M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z" }];
+const PAGE_FOLD = ["path", { d: "M14 3v5h5" }];
+
+const TYPE_ICONS = new Map([
+  ["task", [["rect", { x: 3, y: 3, width: 18, height: 18, rx: 3 }], ["path", { d: "M8 12.5l3 3 5-6" }]]],
+  ["file", [PAGE, PAGE_FOLD]],
+  [
+    "url",
+    [
+      ["path", { d: "M10 13.5a4.5 4.5 0 0 0 6.4.4l2.8-2.8a4.5 4.5 0 0 0-6.4-6.4l-1.5 1.5" }],
+      ["path", { d: "M14 10.5a4.5 4.5 0 0 0-6.4-.4l-2.8 2.8a4.5 4.5 0 0 0 6.4 6.4l1.5-1.5" }],
+    ],
+  ],
+  [
+    "image",
+    [
+      ["rect", { x: 3, y: 3, width: 18, height: 18, rx: 2 }],
+      ["circle", { cx: 8.5, cy: 8.5, r: 1.5 }],
+      ["path", { d: "M21 15l-5-5L5 21" }],
+    ],
+  ],
+  ["video", [["rect", { x: 2, y: 6, width: 14, height: 12, rx: 2 }], ["path", { d: "M16 10.5l6-3.5v10l-6-3.5z" }]]],
+  ["document", [PAGE, PAGE_FOLD, ["path", { d: "M9 13h6" }], ["path", { d: "M9 17h6" }]]],
+  [
+    "note",
+    [
+      ["rect", { x: 4, y: 3, width: 16, height: 18, rx: 2 }],
+      ["path", { d: "M8 9h8" }],
+      ["path", { d: "M8 13h5" }],
+    ],
+  ],
+]);
+
+function outlineTypeIcon(itemType) {
+  const name = TYPE_ICONS.has(itemType) ? itemType : "file";
+  return lineIcon(name, TYPE_ICONS.get(name));
+}
+
+// ---- Tiles ------------------------------------------------------------------
+
+const TILE = (colour) => ["rect", { width: 24, height: 24, rx: 4, fill: colour }];
+
+const HEAVY_SANS = { "font-family": "Arial, Helvetica, sans-serif", "font-weight": 800, "text-anchor": "middle" };
+
+function letterMark(letters, colour) {
+  const size = letters.length > 1 ? 11 : 14;
+  return [["text", { ...HEAVY_SANS, x: 12, y: 12, "dominant-baseline": "central", "font-size": size, fill: colour }, letters]];
+}
+
+// A white swoosh above the letters.
+function pdfMark(letters) {
+  return [
+    ["path", { d: "M7 10c2-4 8-4 10 0", fill: "none", stroke: WHITE, "stroke-width": 2, "stroke-linecap": "round" }],
+    ["text", { ...HEAVY_SANS, x: 12, y: 18.5, "font-size": 7, fill: WHITE }, letters],
+  ];
+}
+
+const PICTURE_MARK = [
+  ["circle", { cx: 8, cy: 8, r: 2.25, fill: WHITE }],
+  ["path", { d: "M3.5 19l5.5-7 3.5 4.5 2.5-3 5.5 5.5z", fill: WHITE }],
+];
+
+const PLAY_MARK = [["path", { d: "M9.5 7.5v9l7.5-4.5z", fill: WHITE }]];
+
+// Extensions, tile colour, mark.
+const EXTENSION_TILES = [
+  [[".psd"], "#001E36", letterMark("Ps", "#31A8FF")],
+  [[".ai"], "#330000", letterMark("Ai", "#FF9A00")],
+  [[".ae"], "#00005B", letterMark("Ae", "#9999FF")],
+  [[".pr"], "#2B0054", letterMark("Pr", "#EA77FF")],
+  [[".pdf"], "#F40F02", pdfMark("PDF")],
+  [[".docx", ".doc"], "#185ABD", letterMark("W", "#FFFFFF")],
+  [[".xlsx", ".xls"], "#107C41", letterMark("X", "#FFFFFF")],
+  [[".pptx", ".ppt"], "#C13B1B", letterMark("P", "#FFFFFF")],
+  [[".png", ".jpg", ".jpeg", ".gif", ".webp"], "#0078D7", PICTURE_MARK],
+  [[".mp4", ".mkv", ".avi", ".mov"], "#8B3DFF", PLAY_MARK],
+];
+
+const TILE_BY_EXTENSION = new Map(
+  EXTENSION_TILES.flatMap(([extensions, colour, mark]) =>
+    extensions.map((extension) => [extension, { name: extensions[0].slice(1), colour, mark }]),
+  ),
+);
+
+function tileIcon(name, colour, mark) {
+  return drawSvg(name, FILLED, [TILE(colour), ...mark]);
+}
+
+function videoSiteIcon() {
+  return tileIcon("youtube", VIDEO_SITE_RED, PLAY_MARK);
+}
+
+// Four arcs of one ring, with the bar of the G.
+function searchSiteIcon() {
+  const arc = (d, colour) => ["path", { d, fill: "none", stroke: colour, "stroke-width": 2.6 }];
+  return drawSvg("google", FILLED, [
+    ["circle", { cx: 12, cy: 12, r: 12, fill: WHITE }],
+    arc("M16.6 7.4A6.5 6.5 0 0 0 7.4 7.4", G_RED),
+    arc("M7.4 7.4A6.5 6.5 0 0 0 7.4 16.6", G_YELLOW),
+    arc("M7.4 16.6A6.5 6.5 0 0 0 16.6 16.6", G_GREEN),
+    arc("M16.6 16.6A6.5 6.5 0 0 0 18.5 12H12", G_BLUE),
+  ]);
+}
+
+function webIcon() {
+  return drawSvg("web", FILLED, [
+    TILE(WEB_GREEN),
+    ["circle", { cx: 12, cy: 12, r: 7, fill: WHITE }],
+    ["circle", { cx: 12, cy: 12, r: 3.5, fill: WEB_GREEN }],
+  ]);
+}
+
+function folderIcon() {
+  return drawSvg("folder", FILLED, [
+    ["path", { d: "M2 6.5A2.5 2.5 0 0 1 4.5 4h4.6l2.2 2.5h8.2A2.5 2.5 0 0 1 22 9v9.5a2.5 2.5 0 0 1-2.5 2.5h-15A2.5 2.5 0 0 1 2 18.5z", fill: FOLDER_YELLOW }],
+  ]);
+}
+
+function hostIcon(host) {
+  if (VIDEO_SITE_DOMAINS.some((domain) => host.includes(domain))) return videoSiteIcon();
+  if (SEARCH_SITE_DOMAINS.some((domain) => host.includes(domain))) return searchSiteIcon();
+  return webIcon();
+}
+
+/**
+ * The icon for an item: a web address by its host, any other source by its
+ * extension, then a folder, then the outline of the item's type (a type
+ * without one of its own gets the file's).
+ */
+export function getTypeIcon(itemType, source) {
+  const text = asText(source);
+  if (text && isWebAddress(text)) {
+    let host = null;
+    try {
+      host = new URL(text).hostname;
+    } catch {
+      // An address that does not parse is judged by the item's type alone.
+    }
+    if (host !== null) return hostIcon(host);
+  } else if (text) {
+    const tile = TILE_BY_EXTENSION.get(getFileExtension(text));
+    if (tile) return tileIcon(tile.name, tile.colour, tile.mark);
+  }
+  if (itemType === "folder") return folderIcon();
+  return outlineTypeIcon(itemType);
+}
