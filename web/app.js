@@ -1,6 +1,399 @@
-// The main window's composition root. For now it wires the title bar; the
-// views join it later.
-import { currentWindow, hasShell } from "./shell.js";
+// The main window's composition root. It lays the other components on the
+// document's fixed regions, moves between views by name (keeping the address
+// fragment in step), keeps the sidebar counts, applies the theme, asks a
+// first-time user for a name, and owns the window-wide keys, the title bar
+// and the native events.
+//
+// Components call back through `navigateTo`, `refreshCurrentView`,
+// `refreshCounts` and `applyTheme`; a change of items announced on the bus
+// as "items-changed" re-reads the current view and the counts.
+
+import { checkDuplicate, detectItemType, getAllSettings, getFileMetadata, getItems, saveSetting } from "./api.js";
+import { currentWindow, hasShell, listen } from "./shell.js";
+import { appState } from "./state.js";
+import { store } from "./store.js";
+import { categorizeItem } from "./utils/date-utils.js";
+import { el, styled } from "./utils/dom.js";
+import { lineIcon } from "./utils/file-utils.js";
+import { openCommandPalette } from "./components/command-palette.js";
+import { initDropZone } from "./components/drop-zone.js";
+import { renderHomeDashboard } from "./components/home.js";
+import { closeInspector } from "./components/inspector.js";
+import { renderItemList } from "./components/item-list.js";
+import { closeQuickAdd, initQuickAdd, openQuickAdd } from "./components/quick-add.js";
+import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
+import { renderSettings } from "./components/settings-panel.js";
+import { hideSnoozeSheet, initSnoozeSheet } from "./components/snooze-sheet.js";
+import { showToast } from "./components/toast.js";
+import { renderUpcoming } from "./components/upcoming.js";
+
+const TEXT_GLOBAL_ERROR = (msg) => `Global Error: ${msg}`;
+const TEXT_UNHANDLED_REJECTION = (event) => `Unhandled Rejection: ${event.reason}`;
+const TEXT_SETTINGS_FAILED = "Failed to load settings:";
+const TEXT_VIEW_FAILED_DEFAULT = "We couldn't load this page.";
+const TEXT_VIEW_FAILED_TOAST = "Error loading view";
+const TEXT_NOTHING_COMPLETED = "Nothing completed yet.";
+const TEXT_COMPLETED_APPEAR = "Completed items will appear here.";
+const TEXT_ITEMS_FAILED_LOG = "Failed to load items:";
+const TEXT_ITEMS_FAILED = "Failed to load items.";
+const TEXT_COUNTS_FAILED = "Failed to refresh counts:";
+const TEXT_WELCOME = "Welcome to Quorvel";
+const TEXT_WHAT_NAME = "To get started, what should we call you?";
+const TEXT_NAME_PLACEHOLDER = "Your Name";
+const TEXT_CONTINUE = "Continue";
+const TEXT_DEFAULT_NAME = "Friend";
+const TEXT_DENSITY_SET = (next) => `Density set to ${next}`;
+const TEXT_REMINDER_ARRIVED = "A reminder has arrived!";
+const TEXT_DUPLICATE = "This item already exists in Quorvel:";
+const TEXT_ADD_AGAIN = "Add it again?";
+const TEXT_DROP_ERROR_LOG = "Drop error:";
+const TEXT_DROP_FAILED = "Failed to process dropped file: ";
+
+const DEFAULT_VIEW = "inbox";
+const DEFAULT_THEME = "light";
+const DEFAULT_DENSITY = "comfortable";
+const DENSITY_CYCLE = ["compact", "comfortable", "rich"];
+const ONBOARDING_FOCUS_DELAY_MS = 100;
+const COMPLETED_VIEWS = new Set(["done", "history"]);
+const BADGED_CATEGORIES = ["inbox", "today", "upcoming", "someday"];
+
+const byId = (id) => document.getElementById(id);
+
+// ---- Error reporting ---------------------------------------------------------
+
+// Installed before anything else runs. Neither handler keeps the error from
+// the console.
+window.addEventListener("error", (event) => {
+  const message = event.error instanceof Error ? event.error.message : event.message;
+  showToast(TEXT_GLOBAL_ERROR(message), "error");
+});
+window.addEventListener("unhandledrejection", (event) => {
+  showToast(TEXT_UNHANDLED_REJECTION(event), "error");
+});
+
+// ---- Views -------------------------------------------------------------------
+
+// Views with a drawing of their own. `lazy` ones load their module on first
+// use and show the error state, with `failure`, when loading or drawing fails.
+const VIEWS = new Map([
+  ["home", { title: "Home", section: "home-view", draw: () => renderHomeDashboard() }],
+  [
+    "inbox",
+    {
+      title: "Inbox",
+      section: "inbox-view",
+      lazy: true,
+      draw: async () => (await import("./components/inbox.js")).renderInbox(),
+      failure: "Failed to load Inbox view.",
+    },
+  ],
+  [
+    "today",
+    {
+      title: "Today",
+      section: "today-view",
+      lazy: true,
+      draw: async () => (await import("./components/today.js")).renderToday(),
+      failure: "Failed to load Today view.",
+    },
+  ],
+  ["upcoming", { title: "Upcoming", section: "upcoming-view", draw: () => renderUpcoming() }],
+  [
+    "someday",
+    {
+      title: "Someday",
+      section: "someday-view",
+      lazy: true,
+      draw: async () => (await import("./components/someday.js")).renderSomeday(),
+      failure: "Failed to load Someday view.",
+    },
+  ],
+  [
+    "all",
+    {
+      title: "All Items",
+      section: "all-view",
+      lazy: true,
+      draw: async () => (await import("./components/all-items.js")).renderAllItems(),
+      failure: "Failed to load All Items view.",
+    },
+  ],
+  ["settings", { title: "Settings", section: "settings-panel", draw: () => renderSettings() }],
+]);
+
+// Names drawn as the completed list that still have a title of their own.
+const COMPLETED_TITLES = new Map([
+  ["history", "History"],
+  ["done", "Done"],
+]);
+
+const SECTIONS = [
+  "home-view",
+  "item-list-container",
+  "empty-state",
+  "settings-panel",
+  "error-state",
+  "upcoming-view",
+  "inbox-view",
+  "today-view",
+  "someday-view",
+  "all-view",
+];
+
+function hideAllSections() {
+  for (const id of SECTIONS) {
+    const section = byId(id);
+    if (section) section.hidden = true;
+  }
+}
+
+function showSection(id) {
+  const section = byId(id);
+  if (section) section.hidden = false;
+}
+
+/** The view the address fragment names, or "" when it names none. */
+function fragmentView() {
+  const text = location.hash.slice(1);
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return text;
+  }
+}
+
+function showErrorState(message, error) {
+  console.error(error);
+  hideAllSections();
+  showSection("error-state");
+  const sub = byId("error-sub");
+  if (sub) sub.textContent = message || TEXT_VIEW_FAILED_DEFAULT;
+  showToast(message || TEXT_VIEW_FAILED_TOAST, "error");
+}
+
+// Every navigation takes a number. A completed-list read that comes back
+// after a later navigation has started is dropped, so the last navigation
+// always decides what the main area shows.
+let navigationCount = 0;
+
+async function showCompletedList(view, navigation) {
+  let items;
+  try {
+    items = await getItems(view);
+  } catch (error) {
+    if (navigation !== navigationCount) return;
+    console.error(TEXT_ITEMS_FAILED_LOG, error);
+    showToast(TEXT_ITEMS_FAILED, "error");
+    return;
+  }
+  if (navigation !== navigationCount) return;
+  store.set("items", items);
+  if (items.length === 0) {
+    if (COMPLETED_VIEWS.has(view)) {
+      byId("empty-title").textContent = TEXT_NOTHING_COMPLETED;
+      byId("empty-sub").textContent = TEXT_COMPLETED_APPEAR;
+    }
+    showSection("empty-state");
+    return;
+  }
+  showSection("item-list-container");
+  renderItemList(items, view);
+}
+
+/** Shows the named view, drawn from a fresh read. */
+export async function navigateTo(view) {
+  navigationCount += 1;
+  const navigation = navigationCount;
+
+  store.set("currentView", view);
+  // A changed fragment navigates once more, to the same view.
+  if (fragmentView() !== view) location.hash = view;
+
+  closeInspector();
+  for (const entry of document.querySelectorAll(".nav-item")) {
+    entry.classList.toggle("active", entry.dataset.view === view);
+  }
+
+  const known = VIEWS.get(view);
+  byId("view-title").textContent = known?.title ?? COMPLETED_TITLES.get(view) ?? view;
+  byId("view-subtitle").textContent = "";
+  hideAllSections();
+
+  if (!known) {
+    await showCompletedList(view, navigation);
+    return;
+  }
+  showSection(known.section);
+  if (!known.lazy) {
+    await known.draw();
+    return;
+  }
+  try {
+    await known.draw();
+  } catch (error) {
+    showErrorState(known.failure, error);
+  }
+}
+
+/** Redraws the current view (the Settings panel excepted), then the counts. */
+export async function refreshCurrentView() {
+  try {
+    const view = store.get("currentView");
+    if (view !== "settings") await navigateTo(view);
+  } finally {
+    await refreshCounts();
+  }
+}
+
+/** Recounts the items per view category and updates the sidebar badges. */
+export async function refreshCounts() {
+  let items;
+  try {
+    items = await getItems("all");
+  } catch (error) {
+    console.error(TEXT_COUNTS_FAILED, error);
+    return;
+  }
+  const counts = { inbox: 0, today: 0, upcoming: 0, someday: 0, history: 0 };
+  for (const item of items) counts[categorizeItem(item)] += 1;
+  store.set("counts", counts);
+  for (const category of BADGED_CATEGORIES) {
+    const badge = byId(`badge-${category}`);
+    if (badge) badge.textContent = counts[category] ? String(counts[category]) : "";
+  }
+}
+
+/** Sets the colour theme: "light", "dark" or "system". */
+export function applyTheme(theme) {
+  document.documentElement.dataset.theme = theme;
+}
+
+// ---- Onboarding ----------------------------------------------------------------
+
+function personIcon() {
+  return lineIcon("person", [
+    ["circle", { cx: 12, cy: 8, r: 4 }],
+    ["path", { d: "M4 21a8 8 0 0 1 16 0" }],
+  ]);
+}
+
+// Asks a first-time user for a name. The dialog stays until the name is
+// saved; a failed save leaves it open and is reported by the global
+// rejection toast.
+function checkOnboarding() {
+  if ((store.get("settings") ?? {}).user_name) return;
+
+  const field = styled(el("input", "input"), { "text-align": "center" });
+  field.id = "onboarding-name";
+  field.type = "text";
+  field.autocomplete = "off";
+  field.placeholder = TEXT_NAME_PLACEHOLDER;
+
+  const save = styled(el("button", "btn btn-primary", TEXT_CONTINUE), { width: "100%" });
+  save.id = "onboarding-save";
+  save.type = "button";
+
+  const tile = styled(el("div", "", styled(personIcon(), { width: "24px", height: "24px" })), {
+    display: "flex",
+    "align-items": "center",
+    "justify-content": "center",
+    width: "48px",
+    height: "48px",
+    "border-radius": "var(--radius-lg)",
+    background: "var(--accent-subtle)",
+    color: "var(--accent)",
+  });
+  const heading = styled(el("h2", "", TEXT_WELCOME), { "font-size": "var(--fs-xl)", "font-weight": "600" });
+  heading.id = "onboarding-title";
+  const line = styled(el("p", "", TEXT_WHAT_NAME), { color: "var(--text-secondary)" });
+
+  const panel = el("div", "modal-content", tile, heading, line, field, save);
+  panel.setAttribute("role", "dialog");
+  panel.setAttribute("aria-modal", "true");
+  panel.setAttribute("aria-labelledby", heading.id);
+
+  // Above the other dialogs; the toasts stay above it so that a failed save
+  // can be read, and the title bar stays usable (main.css).
+  const overlay = styled(el("div", "modal-overlay", panel), {
+    "z-index": "1050",
+    "-webkit-backdrop-filter": "blur(4px)",
+    "backdrop-filter": "blur(4px)",
+  });
+  overlay.id = "onboarding-modal";
+  document.body.append(overlay);
+  setTimeout(() => field.focus(), ONBOARDING_FOCUS_DELAY_MS);
+
+  const submit = async () => {
+    const name = field.value.trim() || TEXT_DEFAULT_NAME;
+    await saveSetting("user_name", name);
+    const settings = store.get("settings") ?? {};
+    settings.user_name = name;
+    store.set("settings", settings);
+    overlay.remove();
+    if (store.get("currentView") === "home") await renderHomeDashboard();
+  };
+  // Left unhandled on purpose: the global rejection toast reports a failure.
+  save.addEventListener("click", () => {
+    submit();
+  });
+  field.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") submit();
+  });
+}
+
+// ---- Frame controls ---------------------------------------------------------------
+
+function wireNavigation() {
+  document.addEventListener("click", (event) => {
+    const entry = event.target?.closest?.(".nav-item[data-view]");
+    if (!entry) return;
+    event.preventDefault();
+    navigateTo(entry.dataset.view);
+  });
+  window.addEventListener("hashchange", () => {
+    navigateTo(fragmentView() || DEFAULT_VIEW);
+  });
+}
+
+function wireToggles() {
+  byId("sidebar-toggle")?.addEventListener("click", () => {
+    byId("sidebar")?.classList.toggle("collapsed");
+  });
+  byId("btn-density-toggle")?.addEventListener("click", () => {
+    const current = document.body.dataset.density || DEFAULT_DENSITY;
+    const next = DENSITY_CYCLE[(DENSITY_CYCLE.indexOf(current) + 1) % DENSITY_CYCLE.length];
+    document.body.dataset.density = next;
+    showToast(TEXT_DENSITY_SET(next), "info");
+  });
+  byId("sidebar-add-btn")?.addEventListener("click", () => openQuickAdd());
+  byId("error-retry")?.addEventListener("click", () => location.reload());
+}
+
+// Ctrl+K belongs to the command palette, which wires it itself.
+function onKeyDown(event) {
+  const { key } = event;
+  if (event.ctrlKey && event.shiftKey && typeof key === "string" && key.toLowerCase() === "l") {
+    event.preventDefault();
+    openQuickAdd();
+  }
+  // Only the lower-case letters: Ctrl+Shift+N and Ctrl+Shift+F are left to the page.
+  if (event.ctrlKey && key === "n") {
+    event.preventDefault();
+    openQuickAdd();
+  }
+  if (event.ctrlKey && key === "f") {
+    event.preventDefault();
+    openCommandPalette();
+  }
+  // One Escape closes the drawer and every sheet at once; the sheets keep
+  // their pending items and snoozed id.
+  if (key === "Escape") {
+    hideScheduleSheet();
+    hideSnoozeSheet();
+    closeInspector();
+    if (byId("quick-add-modal")?.hidden === false) closeQuickAdd();
+  }
+}
 
 function wireTitlebar() {
   if (!hasShell()) return;
@@ -10,12 +403,98 @@ function wireTitlebar() {
     "titlebar-close": () => currentWindow.close(),
   };
   for (const [id, action] of Object.entries(buttons)) {
-    document.getElementById(id)?.addEventListener("click", () => {
+    byId(id)?.addEventListener("click", () => {
       action().catch((text) => console.error(`${id}:`, text));
     });
   }
 }
 
-wireTitlebar();
-// Tests wait for this before they act on the page.
-document.documentElement.dataset.ready = "true";
+// ---- Dropped files -------------------------------------------------------------
+
+function lastPathSegment(path) {
+  return path.slice(Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) + 1);
+}
+
+// Each dropped path becomes a pending item, one after another; the schedule
+// sheet then asks when they should come back. A path already held by an open
+// item is added again only when the user agrees.
+async function receiveDroppedPaths(paths) {
+  if (!Array.isArray(paths) || paths.length === 0) return;
+  const pending = [];
+  for (const path of paths) {
+    try {
+      const guess = await detectItemType(path);
+      const facts = await getFileMetadata(path);
+      const duplicates = await checkDuplicate(path);
+      if (duplicates.length > 0 && !window.confirm(`${TEXT_DUPLICATE}\n"${duplicates[0].title}"\n\n${TEXT_ADD_AGAIN}`)) {
+        continue;
+      }
+      pending.push({
+        title: facts.file_name || lastPathSegment(path),
+        item_type: guess.item_type,
+        category: guess.category,
+        source_path: path,
+        file_name: facts.file_name,
+        file_extension: facts.file_extension,
+        file_size: facts.file_size,
+      });
+    } catch (error) {
+      console.error(TEXT_DROP_ERROR_LOG, error);
+      showToast(`${TEXT_DROP_FAILED}${path}`, "error");
+    }
+  }
+  if (pending.length === 0) return;
+  store.set("pendingItems", pending);
+  showScheduleSheet();
+}
+
+function setDragHighlight(on) {
+  byId("drop-zone")?.classList.toggle("drag-over", on);
+}
+
+function listenToNativeEvents() {
+  listen("drag-over", () => setDragHighlight(true));
+  listen("drag-leave", () => setDragHighlight(false));
+  listen("file-drop", (payload) => {
+    setDragHighlight(false);
+    receiveDroppedPaths(payload?.paths);
+  });
+  listen("reminder-fired", () => {
+    refreshCurrentView();
+    showToast(TEXT_REMINDER_ARRIVED, "info");
+  });
+}
+
+// ---- Start-up --------------------------------------------------------------------
+
+async function start() {
+  try {
+    const settings = await getAllSettings();
+    store.set("settings", settings);
+    applyTheme(settings?.theme || DEFAULT_THEME);
+  } catch (error) {
+    console.error(TEXT_SETTINGS_FAILED, error);
+    applyTheme(DEFAULT_THEME);
+  }
+
+  wireNavigation();
+  initDropZone();
+  initQuickAdd();
+  initScheduleSheet();
+  initSnoozeSheet();
+  wireToggles();
+  document.addEventListener("keydown", onKeyDown);
+  wireTitlebar();
+  listenToNativeEvents();
+  appState.on("items-changed", refreshCurrentView);
+
+  navigateTo(fragmentView() || DEFAULT_VIEW);
+  refreshCounts();
+  checkOnboarding();
+
+  // Tests wait for this before they act on the page.
+  document.documentElement.dataset.ready = "true";
+}
+
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start, { once: true });
+else start();

@@ -42,6 +42,9 @@ describe("security of the pages", () => {
     server?.close();
   });
 
+  // The page keeps its current view in the fragment; only the document counts here.
+  const documentUrl = async () => (await app.driver.getCurrentUrl()).split("#")[0];
+
   test("a page script cannot load another site in the window, an iframe or a new window", async () => {
     const attempts = [
       `location.href = args[0] + "/main-frame";`,
@@ -52,7 +55,7 @@ describe("security of the pages", () => {
     for (const attempt of attempts) {
       await app.script(`${attempt} return null;`, origin);
       await sleep(700);
-      assert.equal(await app.driver.getCurrentUrl(), "app://main/", attempt);
+      assert.equal(await documentUrl(), "app://main/", attempt);
     }
     assert.deepEqual(requests, [], "the other site was never asked for anything");
     assert.deepEqual(handler.opened(), [], "nothing was handed to the default handler");
@@ -61,25 +64,27 @@ describe("security of the pages", () => {
 
   test("a Ctrl-click on an https link goes to the default handler; a plain click goes nowhere", async () => {
     await app.script(`
-      for (const [id, href] of [["plain", "https://example.com/plain"], ["ctrl", "https://example.com/ctrl?a=1&b=2"]]) {
+      const links = [["plain", "https://example.com/plain"], ["ctrl", "https://example.com/ctrl?a=1&b=2"]];
+      for (const [index, [id, href]] of links.entries()) {
         const link = document.createElement("a");
         link.id = id;
         link.href = href;
         link.textContent = id;
-        link.style.cssText = "display:block;padding:10px;font-size:20px";
+        // Over the window's own layers (the first-run prompt is up), where a user can reach them.
+        link.style.cssText = "display:block;padding:10px;font-size:20px;position:fixed;left:300px;z-index:2000;top:" + (60 + index * 60) + "px";
         document.body.append(link);
       }
       return null;`);
 
     await app.driver.findElement(By.id("plain")).click();
     await sleep(700);
-    assert.equal(await app.driver.getCurrentUrl(), "app://main/");
+    assert.equal(await documentUrl(), "app://main/");
 
     const ctrl = await app.driver.findElement(By.id("ctrl"));
     await app.driver.actions().keyDown(Key.CONTROL).click(ctrl).keyUp(Key.CONTROL).perform();
     await waitFor(() => handler.opened().length > 0, { what: "the default handler to be called" });
     assert.deepEqual(handler.opened(), ["https://example.com/ctrl?a=1&b=2"]);
-    assert.equal(await app.driver.getCurrentUrl(), "app://main/");
+    assert.equal(await documentUrl(), "app://main/");
   });
 
   test("the page's opener hands web, mail and telephone addresses to the default handler, and nothing else", async () => {

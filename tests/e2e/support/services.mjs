@@ -1,0 +1,93 @@
+// The fake desktop services on the private session bus: a notification
+// server, a tray watcher and a settings portal. Each is started by PID,
+// waited for until it owns its name, and ended by PID with `stop()`. The bus
+// is shared by the whole run, so a test file ends the services it started.
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { PYTHON, python, supportDir } from "./helpers.mjs";
+import { start, stop, waitFor } from "./processes.mjs";
+
+async function startService(script, args, { stdin = false, what = script } = {}) {
+  const child = start(PYTHON, [join(supportDir, script), ...args.map(String)], {
+    stdio: [stdin ? "pipe" : "ignore", "pipe", "pipe"],
+  });
+  let ended = null;
+  child.exited.then((outcome) => (ended = outcome));
+  await waitFor(
+    () => {
+      if (ended) throw new Error(`${what} ended before it was ready (${JSON.stringify(ended)}): ${child.output}`);
+      return /^READY /m.test(child.output);
+    },
+    { timeout: 15000, what },
+  );
+  return child;
+}
+
+/**
+ * A notification server owning org.freedesktop.Notifications; every Notify
+ * it receives is a line in `log`.
+ */
+export async function startNotificationServer(dir, { markup = false } = {}) {
+  const log = join(dir, "notifications.jsonl");
+  const child = await startService("fake_notifications.py", ["--log", log, ...(markup ? ["--markup"] : [])], {
+    what: "the fake notification server",
+  });
+  return {
+    pid: child.pid,
+    /** Every notification received so far: { summary, body, app_name, ... }. */
+    received() {
+      if (!existsSync(log)) return [];
+      return readFileSync(log, "utf8")
+        .split("\n")
+        .filter(Boolean)
+        .map((line) => JSON.parse(line));
+    },
+    stop: () => stop(child.pid),
+  };
+}
+
+/** A StatusNotifierWatcher that also stands in for the tray host. */
+export async function startTrayWatcher() {
+  const child = await startService("sni_watcher.py", [], { what: "the StatusNotifierWatcher" });
+  return { pid: child.pid, stop: () => stop(child.pid) };
+}
+
+/** The tray item a program registers: "<bus name><path>", named after its process. */
+export function trayItemOf(pid) {
+  return `org.kde.StatusNotifierItem-${pid}-1/StatusNotifierItem`;
+}
+
+/**
+ * Acts as the tray host on the program's item (see sni_client.py); answers
+ * the command's output, parsed when it is JSON.
+ */
+export function trayHost(pid, command, ...args) {
+  const output = python("sni_client.py", "--timeout", 15, "--item", trayItemOf(pid), command, ...args).trim();
+  return output.startsWith("{") || output.startsWith("[") ? JSON.parse(output) : output;
+}
+
+/**
+ * A settings portal serving org.freedesktop.appearance color-scheme
+ * (0 no preference, 1 dark, 2 light); `set(n)` changes it and signals the
+ * change.
+ */
+export async function startPortal({ colorScheme = 0 } = {}) {
+  const child = await startService("fake_portal.py", ["--color-scheme", colorScheme], {
+    stdin: true,
+    what: "the fake settings portal",
+  });
+  return {
+    pid: child.pid,
+    async set(value) {
+      const echoes = (child.output.match(new RegExp(`^color-scheme ${value}$`, "gm")) ?? []).length;
+      child.stdin.write(`color-scheme ${value}\n`);
+      // It echoes the line once the change has been signalled.
+      await waitFor(
+        () => (child.output.match(new RegExp(`^color-scheme ${value}$`, "gm")) ?? []).length > echoes,
+        { timeout: 10000, what: `the portal to switch to color-scheme ${value}` },
+      );
+    },
+    stop: () => stop(child.pid),
+  };
+}

@@ -1,0 +1,287 @@
+// The main window's frame in the real program: the first-run name prompt,
+// the Inbox and History lists with their card actions and toasts, the snooze
+// sheet and the badges, the drawer, Escape, the theme at start and the
+// fragment across a reload. Screenshots of the Inbox (light and dark),
+// History and the open drawer go to build/screenshots/.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+
+import { launchApp } from "./support/app.mjs";
+import { query, screenshot } from "./support/helpers.mjs";
+import { waitFor } from "./support/processes.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const screenshots = process.env.QUORVEL_SCREENSHOTS ?? join(root, "build", "screenshots");
+mkdirSync(screenshots, { recursive: true });
+
+const HOSTILE = "<img src=x onerror=alert(1)>";
+
+let app;
+before(async () => {
+  app = await launchApp();
+});
+after(async () => {
+  await app?.quit();
+});
+
+// ---- Helpers ------------------------------------------------------------------
+
+const page = (body, ...args) => app.script(body, ...args);
+
+/** Adds an item through the page's bridge and has the frame re-read. */
+async function addItem(fields) {
+  return page(
+    `const api = await import("./api.js");
+     const { appState } = await import("./state.js");
+     await api.addItem(args[0]);
+     appState.emit("items-changed");
+     return null;`,
+    fields,
+  );
+}
+
+/** Waits until `body` (a page script) answers something truthy; answers it. */
+function waitOnPage(body, what, ...args) {
+  return waitFor(() => page(body, ...args), { what });
+}
+
+function cardTitles(container) {
+  return page(
+    `return [...document.querySelectorAll(args[0] + " .item-card .item-title")].map((node) => node.textContent);`,
+    container,
+  );
+}
+
+async function waitForCards(container, predicate, what) {
+  return waitFor(async () => {
+    const titles = await cardTitles(container);
+    return predicate(titles) ? titles : null;
+  }, { what });
+}
+
+/** The toasts now shown and not leaving, as [text, action text or null]. */
+function toasts() {
+  return page(
+    `return [...document.querySelectorAll("#toast-container > .toast:not(.toast-exit)")].map((toast) => [
+       toast.querySelector(".toast-message")?.textContent ?? toast.textContent,
+       toast.querySelector(".btn-undo")?.textContent ?? null]);`,
+  );
+}
+
+function waitForToast(text) {
+  return waitFor(async () => (await toasts()).find(([message]) => message === text), { what: `the toast "${text}"` });
+}
+
+function card(container, title) {
+  return waitFor(async () => {
+    const cards = await app.driver.findElements(By.css(`${container} .item-card`));
+    for (const candidate of cards) {
+      const shown = await app.driver.executeScript("return arguments[0].querySelector('.item-title').textContent", candidate);
+      if (shown === title) return candidate;
+    }
+    return null;
+  }, { what: `the card "${title}" in ${container}` });
+}
+
+/** Clicks one of a card's action buttons, hovering the card first as a user would. */
+async function cardAction(container, title, action) {
+  const target = await card(container, title);
+  await app.driver.actions().move({ origin: target }).perform();
+  await target.findElement(By.css(`.action-${action}`)).click();
+}
+
+async function navigate(view) {
+  await app.driver.findElement(By.id(`nav-${view}`)).click();
+  await waitOnPage(`return location.hash === "#" + args[0];`, `the ${view} view`, view);
+}
+
+function badges() {
+  return page(
+    `return Object.fromEntries(["inbox", "today", "upcoming", "someday"].map(
+       (name) => [name, document.getElementById("badge-" + name).textContent]));`,
+  );
+}
+
+/** Saves the screen, without the toasts of earlier steps, once the page has painted. */
+async function shoot(name) {
+  await page(`document.getElementById("toast-container").replaceChildren();
+              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+              return null;`);
+  screenshot(join(screenshots, name));
+}
+
+// ---- First start --------------------------------------------------------------
+
+test("the first start asks for a name, and blanks save \"Friend\"", async () => {
+  const field = await waitFor(() => app.driver.findElements(By.id("onboarding-name")).then((found) => found[0]), {
+    what: "the name prompt",
+  });
+  assert.equal(await page(`return document.querySelector("#onboarding-modal h2").textContent;`), "Welcome to Quorvel");
+  await field.sendKeys("   ");
+  await app.driver.findElement(By.id("onboarding-save")).click();
+  await waitOnPage(`return document.getElementById("onboarding-modal") === null;`, "the prompt to close");
+  assert.deepEqual(query(app.profile.dbPath, "SELECT value FROM settings WHERE key = 'user_name'"), [["Friend"]]);
+});
+
+test("with no fragment the Inbox opens, and an empty one says so", async () => {
+  await waitOnPage(`return document.querySelector("#inbox-content .empty-title")?.textContent;`, "the Inbox's empty state");
+  assert.deepEqual(
+    await page(`return [location.hash, document.getElementById("view-title").textContent,
+                        document.querySelector("#inbox-content .empty-title").textContent,
+                        document.getElementById("inbox-view").hidden];`),
+    ["#inbox", "Inbox", "Inbox zero.", false],
+  );
+});
+
+// ---- Inbox, cards and toasts ----------------------------------------------------
+
+test("an item added through the bridge shows as a card in the Inbox and counts in its badge", async () => {
+  await addItem({ title: "Read the quarterly report", note: "Before Friday's meeting" });
+  await addItem({ title: "Call the plumber" });
+  await waitForCards("#inbox-content", (titles) => titles.length === 2, "two Inbox cards");
+  assert.deepEqual(await cardTitles("#inbox-content"), ["Call the plumber", "Read the quarterly report"]);
+  assert.equal(
+    await page(`return document.querySelector("#inbox-recently-added .view-section-title").textContent;`),
+    "UNSCHEDULED",
+  );
+  await waitFor(async () => (await badges()).inbox === "2", { what: "the Inbox badge to read 2" });
+  await shoot("inbox-light.png");
+});
+
+test("Done on a card shows \"Done!\" with UNDO, and UNDO brings the item back", async () => {
+  await cardAction("#inbox-content", "Call the plumber", "done");
+  const [, action] = await waitForToast("Done!");
+  assert.equal(action, "UNDO");
+  await waitForCards("#inbox-content", (titles) => !titles.includes("Call the plumber"), "the card to leave the Inbox");
+  await waitFor(async () => (await badges()).inbox === "1", { what: "the Inbox badge to read 1" });
+
+  await app.driver.findElement(By.css("#toast-container .btn-undo")).click();
+  await waitForCards("#inbox-content", (titles) => titles.includes("Call the plumber"), "the card to come back");
+  await waitFor(async () => (await badges()).inbox === "2", { what: "the Inbox badge to read 2 again" });
+  const [[status]] = query(app.profile.dbPath, "SELECT status FROM items WHERE title = 'Call the plumber'");
+  assert.equal(status, "inbox");
+});
+
+test("Snooze → \"Tomorrow\" moves the item out of the Inbox, and the badges follow", async () => {
+  await cardAction("#inbox-content", "Read the quarterly report", "snooze");
+  await waitOnPage(`return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
+  await app.driver.findElement(By.css('#snooze-options [data-snooze="tomorrow"]')).click();
+  await waitForToast("Snoozed!");
+  await waitForCards("#inbox-content", (titles) => titles.length === 1, "one card left in the Inbox");
+  assert.deepEqual(await cardTitles("#inbox-content"), ["Call the plumber"]);
+  await waitFor(async () => {
+    const now = await badges();
+    return now.inbox === "1" && now.upcoming === "1" ? now : null;
+  }, { what: "the Inbox and Upcoming badges to read 1 each" });
+  const [[status, snoozedUntil]] = query(
+    app.profile.dbPath,
+    "SELECT status, snoozed_until FROM items WHERE title = 'Read the quarterly report'",
+  );
+  assert.equal(status, "scheduled");
+  assert.ok(snoozedUntil, "the item has a time");
+});
+
+// ---- History ----------------------------------------------------------------------
+
+test("Delete in History removes the item for good", async () => {
+  await addItem({ title: "Old receipt" });
+  await cardAction("#inbox-content", "Old receipt", "done");
+  await waitForToast("Done!");
+  await navigate("history");
+  await waitForCards("#item-list-container", (titles) => titles.includes("Old receipt"), "History's card");
+  assert.equal(await page(`return document.getElementById("item-list-container").hidden;`), false);
+  await shoot("history.png");
+
+  await cardAction("#item-list-container", "Old receipt", "delete");
+  const [, action] = await waitForToast("Permanently deleted.");
+  assert.equal(action, null, "no undo");
+  await waitOnPage(`return !document.getElementById("empty-state").hidden;`, "History's empty state");
+  assert.deepEqual(
+    await page(`return [document.getElementById("empty-title").textContent, document.getElementById("empty-sub").textContent];`),
+    ["Nothing completed yet.", "Completed items will appear here."],
+  );
+  assert.deepEqual(query(app.profile.dbPath, "SELECT count(*) FROM items WHERE title = 'Old receipt'"), [[0]]);
+  await navigate("inbox");
+});
+
+// ---- Hostile text -------------------------------------------------------------------
+
+test("a title holding markup is shown as the text itself on the card, in the drawer and in History", async () => {
+  await addItem({ title: HOSTILE, note: HOSTILE });
+  const hostileCard = await card("#inbox-content", HOSTILE);
+  assert.equal(await hostileCard.findElement(By.css(".item-subtitle")).getAttribute("textContent"), HOSTILE);
+
+  await hostileCard.click();
+  await waitOnPage(`return document.getElementById("inspector-panel").classList.contains("open");`, "the drawer");
+  assert.deepEqual(
+    await page(`return [document.getElementById("drawer-title").textContent,
+                        document.getElementById("inspector-item-title").value,
+                        document.getElementById("inspector-note").value];`),
+    [HOSTILE, HOSTILE, HOSTILE],
+  );
+  await page(`document.getElementById("inspector-close").click(); return null;`);
+
+  await cardAction("#inbox-content", HOSTILE, "done");
+  await waitForToast("Done!");
+  await navigate("history");
+  await waitForCards("#item-list-container", (titles) => titles.includes(HOSTILE), "the item in History");
+
+  // Nowhere did the text become an element, and no script of it ran.
+  assert.equal(await page(`return document.querySelectorAll('img[src="x"], img[onerror]').length;`), 0);
+  await assert.rejects(app.driver.switchTo().alert().getText(), "no alert is open");
+  await navigate("inbox");
+});
+
+// ---- Drawer, sheets, Escape ------------------------------------------------------------
+
+test("one Escape closes the drawer and the snooze sheet together", async () => {
+  const target = await card("#inbox-content", "Call the plumber");
+  await target.click();
+  await waitOnPage(`return document.getElementById("inspector-panel").classList.contains("open")
+                          && getComputedStyle(document.getElementById("inspector-panel")).transform === "none";`,
+  "the drawer to slide in");
+  await shoot("drawer-open.png");
+
+  // The open drawer covers the card's buttons; the keyboard still reaches them.
+  await app.driver.executeScript("arguments[0].querySelector('.action-snooze').focus();", target);
+  await app.driver.actions().sendKeys(Key.ENTER).perform();
+  await waitOnPage(`return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
+  assert.equal(await page(`return document.getElementById("inspector-panel").classList.contains("open");`), true);
+
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitOnPage(
+    `return document.getElementById("snooze-modal").hidden
+            && !document.getElementById("inspector-panel").classList.contains("open");`,
+    "the drawer and the sheet to close",
+  );
+});
+
+// ---- Start of the page: theme and fragment --------------------------------------------
+
+test("a reload keeps the view the fragment names", async () => {
+  await navigate("someday");
+  await app.driver.navigate().refresh();
+  await app.waitReady();
+  await waitOnPage(`return document.getElementById("view-title").textContent === "Someday";`, "Someday after the reload");
+  assert.deepEqual(
+    await page(`return [location.hash, document.getElementById("someday-view").hidden,
+                        document.querySelector(".nav-item.active")?.id];`),
+    ["#someday", false, "nav-someday"],
+  );
+  await navigate("inbox");
+});
+
+test("the theme \"dark\" at start gives the dark colours", async () => {
+  assert.equal(await page(`return document.documentElement.dataset.theme;`), "system", "the stored default");
+  assert.deepEqual(await app.call("save_setting", { key: "theme", value: "dark" }), { value: null });
+  await app.driver.navigate().refresh();
+  await app.waitReady();
+  await waitOnPage(`return document.documentElement.dataset.theme === "dark";`, "the dark theme");
+  assert.equal(await page(`return getComputedStyle(document.body).backgroundColor;`), "rgb(21, 21, 19)");
+  await waitForCards("#inbox-content", (titles) => titles.length > 0, "the Inbox's cards");
+  await shoot("inbox-dark.png");
+});

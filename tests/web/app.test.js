@@ -1,0 +1,415 @@
+// The main window's frame (app.js) in the real main document: start-up,
+// navigation by name and fragment, stale completed-list reads, the counts,
+// the first-run name prompt, the density button, the window-wide keys, the
+// native events and the two global error toasts. The shell is a fake whose
+// answers a test can hold back to order them itself.
+/* global window, document, location -- the jsdom page installed below */
+process.env.TZ = "America/New_York";
+
+const assert = (await import("node:assert/strict")).default;
+const { readFileSync } = await import("node:fs");
+const { beforeEach, describe, test } = await import("node:test");
+const { JSDOM } = await import("jsdom");
+const { click, makeItem, press, settle, toasts } = await import("./support/page.js");
+
+// ---- A fake shell with answers that can be held back -------------------------
+
+const sent = [];
+const held = [];
+let answers = {};
+let holdWhen = () => false;
+
+function answerFor(request) {
+  const key = request.command ?? `${request.service}:${request.action}`;
+  const answer = answers[key];
+  return typeof answer === "function" ? answer(request.args ?? request) : (answer ?? null);
+}
+
+const reply = (value) => (value instanceof Error ? Promise.reject(value) : Promise.resolve(JSON.stringify(value)));
+
+globalThis.webkit = {
+  messageHandlers: {
+    quorvel: {
+      postMessage(text) {
+        const request = JSON.parse(text);
+        sent.push(request);
+        if (!holdWhen(request)) return reply(answerFor(request));
+        return new Promise((resolve) => held.push({ request, release: (value) => resolve(reply(value)) }));
+      },
+    },
+  },
+};
+
+const itemReads = (view) => sent.filter((r) => r.command === "get_items" && r.args.view === view);
+
+// ---- The main document --------------------------------------------------------
+
+const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
+const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
+globalThis.window = dom.window;
+globalThis.document = dom.window.document;
+globalThis.location = dom.window.location;
+
+const byId = (id) => document.getElementById(id);
+const visibleSections = () =>
+  [...document.querySelectorAll("#main-content > section, #empty-state, #error-state")]
+    .filter((node) => !node.hidden)
+    .map((node) => node.id);
+
+/** Waits, up to a deadline, until `predicate` holds. */
+async function until(predicate, what) {
+  const end = Date.now() + 2000;
+  while (!predicate()) {
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 2));
+  }
+}
+
+const NOW = Date.now();
+const hoursAgo = (hours) => new Date(NOW - hours * 3_600_000).toISOString();
+const ITEMS = [
+  makeItem({ id: "a", title: "Fresh", created_at: hoursAgo(1) }),
+  makeItem({ id: "b", title: "Second", created_at: hoursAgo(2) }),
+  makeItem({ id: "c", title: "Due", status: "scheduled", scheduled_at: hoursAgo(1), created_at: hoursAgo(3) }),
+  makeItem({ id: "d", title: "Finished", status: "done", created_at: hoursAgo(4) }),
+];
+const DONE = [ITEMS[3]];
+
+answers = {
+  get_all_settings: { theme: "dark", close_to_tray: "true" },
+  get_items: ({ view }) => (view === "all" ? ITEMS.filter((item) => item.status !== "done") : view === "done" ? DONE : new Error("Invalid view")),
+};
+
+// Start-up runs as the module loads.
+const app = await import("../../web/app.js");
+const { store } = await import("../../web/store.js");
+const { appState } = await import("../../web/state.js");
+await until(() => byId("inbox-content").querySelector(".item-card") && byId("badge-inbox").textContent, "the first Inbox");
+// Let the fragment's own navigation finish too.
+await until(() => itemReads("all").length >= 3, "the second Inbox read");
+
+beforeEach(async () => {
+  holdWhen = () => false;
+  for (const { release } of held.splice(0)) release([]);
+  await settle();
+  byId("toast-container").replaceChildren();
+  sent.length = 0;
+});
+
+// ---- Start-up -------------------------------------------------------------------
+
+describe("start-up", () => {
+  test("applies the stored theme, opens the Inbox by fragment and marks the page ready", () => {
+    assert.equal(document.documentElement.dataset.theme, "dark");
+    assert.equal(location.hash, "#inbox");
+    assert.equal(byId("view-title").textContent, "Inbox");
+    assert.deepEqual(visibleSections(), ["inbox-view"]);
+    assert.deepEqual([...document.querySelectorAll(".nav-item.active")].map((n) => n.id), ["nav-inbox"]);
+    assert.equal(document.documentElement.dataset.ready, "true");
+  });
+
+  test("counts every item by category: four badges, zero shown as nothing, history stored too", () => {
+    const badges = ["inbox", "today", "upcoming", "someday"].map((name) => byId(`badge-${name}`).textContent);
+    assert.deepEqual(badges, ["2", "1", "", ""]);
+    assert.deepEqual(store.get("counts"), { inbox: 2, today: 1, upcoming: 0, someday: 0, history: 0 });
+  });
+});
+
+// ---- Navigation ------------------------------------------------------------------
+
+describe("navigateTo", () => {
+  // view, title, sections shown, active entry
+  const ROWS = [
+    ["home", "Home", ["home-view"], "nav-home"],
+    ["upcoming", "Upcoming", ["upcoming-view"], "nav-upcoming"],
+    ["today", "Today", ["today-view"], "nav-today"],
+    ["someday", "Someday", ["someday-view"], "nav-someday"],
+    ["all", "All Items", ["all-view"], "nav-all"],
+    ["settings", "Settings", ["settings-panel"], "nav-settings"],
+    ["history", "History", ["item-list-container"], "nav-history"],
+    ["done", "Done", ["item-list-container"], undefined],
+    ["inbox", "Inbox", ["inbox-view"], "nav-inbox"],
+  ];
+  for (const [view, title, sections, active] of ROWS) {
+    test(`"${view}" is titled "${title}" and shows ${sections}`, async () => {
+      byId("inspector-panel").classList.add("open");
+      await app.navigateTo(view);
+      assert.equal(location.hash, `#${view}`);
+      assert.equal(store.get("currentView"), view);
+      assert.equal(byId("view-title").textContent, title);
+      assert.equal(byId("view-subtitle").textContent, "");
+      assert.deepEqual(visibleSections(), sections);
+      assert.deepEqual([...document.querySelectorAll(".nav-item.active")].map((n) => n.id), active ? [active] : []);
+      assert.equal(byId("inspector-panel").classList.contains("open"), false, "the drawer closes");
+    });
+  }
+
+  test("the completed list publishes its items and draws them as completed cards", async () => {
+    await app.navigateTo("history");
+    assert.deepEqual(store.get("items"), DONE);
+    assert.deepEqual([...byId("item-list-inner").querySelectorAll(".item-card")].map((c) => c.dataset.id), ["d"]);
+    assert.ok(byId("item-list-inner").querySelector(".item-checkbox.checked"));
+  });
+
+  test("an empty History shows its own empty texts", async () => {
+    const before = answers.get_items;
+    answers.get_items = ({ view }) => (view === "done" ? [] : before({ view }));
+    try {
+      await app.navigateTo("history");
+    } finally {
+      answers.get_items = before;
+    }
+    assert.deepEqual(visibleSections(), ["empty-state"]);
+    assert.equal(byId("empty-title").textContent, "Nothing completed yet.");
+    assert.equal(byId("empty-sub").textContent, "Completed items will appear here.");
+  });
+
+  test("a name outside the table is its own title, and a refused read shows only a toast", async (t) => {
+    t.mock.method(console, "error", () => {});
+    await app.navigateTo("archive");
+    assert.equal(byId("view-title").textContent, "archive");
+    assert.deepEqual(visibleSections(), []);
+    assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["Failed to load items.", "error"]]);
+  });
+
+  test("a change of fragment navigates, and an empty one opens the Inbox", async () => {
+    location.hash = "someday";
+    await until(() => store.get("currentView") === "someday" && !byId("someday-view").hidden, "Someday");
+    location.hash = "";
+    await until(() => store.get("currentView") === "inbox" && location.hash === "#inbox", "the Inbox");
+  });
+
+  test("a click on a sidebar entry navigates without following the link", async () => {
+    const link = byId("nav-upcoming");
+    const event = new window.MouseEvent("click", { bubbles: true, cancelable: true });
+    link.querySelector(".nav-label").dispatchEvent(event);
+    assert.equal(event.defaultPrevented, true);
+    await until(() => store.get("currentView") === "upcoming", "Upcoming");
+    assert.deepEqual(visibleSections(), ["upcoming-view"]);
+    await app.navigateTo("inbox");
+  });
+});
+
+describe("a completed-list read that arrives after a later navigation began", () => {
+  const holdHistoryReads = () => {
+    holdWhen = (request) => request.command === "get_items" && request.args.view === "done";
+  };
+
+  // Navigating from the Inbox changes the fragment, so History is read twice.
+  async function startHistory() {
+    await app.navigateTo("inbox");
+    holdHistoryReads();
+    const first = app.navigateTo("history");
+    await until(() => held.length === 2, "both History reads");
+    // Wrapped, so that returning it does not wait for it.
+    return { first };
+  }
+
+  for (const [what, lateAnswer] of [["items", DONE], ["a failure", new Error("Database is locked")]]) {
+    test(`is dropped when it brings ${what}: no items, no section, no toast`, async (t) => {
+      t.mock.method(console, "error", () => {});
+      const { first } = await startHistory();
+      // The later navigation, and its own fragment call, both done before the late reads arrive.
+      const fragmentCall = new Promise((resolve) => window.addEventListener("hashchange", resolve, { once: true }));
+      await app.navigateTo("inbox");
+      await fragmentCall;
+      await app.navigateTo("inbox");
+      for (const { release } of held.splice(0)) release(lateAnswer);
+      await first;
+      await settle();
+      assert.deepEqual(visibleSections(), ["inbox-view"]);
+      assert.deepEqual(store.get("items").map((item) => item.id), ["a", "b"], "the Inbox's items stay published");
+      assert.deepEqual(toasts(), []);
+    });
+  }
+
+  test("of the fragment's two calls, the later one decides", async () => {
+    const { first } = await startHistory();
+    const [older, newer] = held.splice(0);
+    newer.release([]);
+    await until(() => !byId("empty-state").hidden, "the empty History");
+    older.release(DONE);
+    await first;
+    assert.deepEqual(visibleSections(), ["empty-state"]);
+    assert.deepEqual(store.get("items"), []);
+  });
+});
+
+describe("refreshCurrentView", () => {
+  test("redraws the view from a fresh read, then recounts", async () => {
+    await app.navigateTo("inbox");
+    sent.length = 0;
+    await app.refreshCurrentView();
+    assert.equal(itemReads("all").length, 2, "one read for the Inbox, one for the counts");
+  });
+
+  test("leaves the Settings panel alone and still recounts", async () => {
+    await app.navigateTo("settings");
+    byId("inspector-panel").classList.add("open");
+    sent.length = 0;
+    await app.refreshCurrentView();
+    assert.equal(byId("inspector-panel").classList.contains("open"), true, "no navigation closed the drawer");
+    assert.equal(itemReads("all").length, 1);
+    byId("inspector-panel").classList.remove("open");
+    await app.navigateTo("inbox");
+  });
+
+  test("runs when the bus announces changed items", async () => {
+    appState.emit("items-changed");
+    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+  });
+});
+
+// ---- Native events ---------------------------------------------------------------
+
+describe("native events", () => {
+  test("reminder-fired re-reads the view and the counts and says a reminder arrived", async () => {
+    globalThis.__quorvelShell.receive("reminder-fired", null);
+    assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["A reminder has arrived!", "info"]]);
+    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+  });
+
+  test("a drop gathers one pending item per path, asking before a duplicate and naming a path that fails", async (t) => {
+    t.mock.method(console, "error", () => {});
+    const questions = [];
+    window.confirm = (text) => {
+      questions.push(text);
+      return false;
+    };
+    answers.detect_item_type_cmd = ({ source }) =>
+      source.endsWith("broken.bin") ? new Error("Unreadable") : { item_type: "document", category: "read" };
+    answers.get_file_metadata_cmd = ({ path }) => ({
+      file_name: path.endsWith("notes") ? "" : path.split("/").pop(),
+      file_extension: ".pdf",
+      file_size: 12,
+    });
+    answers.check_duplicate = ({ sourcePath }) => (sourcePath.endsWith("old.pdf") ? [makeItem({ title: "Old plan" })] : []);
+    store.set("pendingItems", null);
+
+    const paths = ["/data/old.pdf", "/data/broken.bin", "/data/new.pdf", "C:\\Users\\ana\\notes"];
+    globalThis.__quorvelShell.receive("file-drop", { paths, position: { x: 1, y: 2 } });
+    await until(() => store.get("pendingItems"), "the pending items");
+
+    assert.deepEqual(questions, ['This item already exists in Quorvel:\n"Old plan"\n\nAdd it again?']);
+    assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["Failed to process dropped file: /data/broken.bin", "error"]]);
+    const facts = { item_type: "document", category: "read", file_extension: ".pdf", file_size: 12 };
+    assert.deepEqual(store.get("pendingItems"), [
+      { title: "new.pdf", source_path: "/data/new.pdf", file_name: "new.pdf", ...facts },
+      { title: "notes", source_path: "C:\\Users\\ana\\notes", file_name: "", ...facts },
+    ]);
+  });
+
+  test("drag-over and drag-leave mark the drop area, when there is one", () => {
+    const zone = document.createElement("div");
+    zone.id = "drop-zone";
+    document.body.append(zone);
+    globalThis.__quorvelShell.receive("drag-over", { position: { x: 1, y: 1 } });
+    assert.equal(zone.classList.contains("drag-over"), true);
+    globalThis.__quorvelShell.receive("drag-leave", null);
+    assert.equal(zone.classList.contains("drag-over"), false);
+    zone.remove();
+  });
+});
+
+// ---- Controls ----------------------------------------------------------------------
+
+describe("controls", () => {
+  test("the density button steps rich, compact, comfortable and names each", () => {
+    const seen = [];
+    for (let round = 0; round < 3; round += 1) {
+      click(byId("btn-density-toggle"));
+      seen.push(document.body.dataset.density);
+    }
+    assert.deepEqual(seen, ["rich", "compact", "comfortable"]);
+    assert.deepEqual(toasts().map((x) => x.text), seen.map((next) => `Density set to ${next}`));
+  });
+
+  test("the sidebar toggle folds and unfolds the sidebar", () => {
+    click(byId("sidebar-toggle"));
+    assert.equal(byId("sidebar").classList.contains("collapsed"), true);
+    click(byId("sidebar-toggle"));
+    assert.equal(byId("sidebar").classList.contains("collapsed"), false);
+  });
+
+  test("applyTheme sets the root's theme", () => {
+    app.applyTheme("system");
+    assert.equal(document.documentElement.dataset.theme, "system");
+    app.applyTheme("dark");
+  });
+});
+
+describe("window-wide keys", () => {
+  const keyDown = (init) => {
+    const event = new window.KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+    document.dispatchEvent(event);
+    return event;
+  };
+  // key, modifiers, whether the web view's default is suppressed
+  const ROWS = [
+    ["n", { ctrlKey: true }, true],
+    ["N", { ctrlKey: true, shiftKey: true }, false],
+    ["f", { ctrlKey: true }, true],
+    ["F", { ctrlKey: true, shiftKey: true }, false],
+    ["L", { ctrlKey: true, shiftKey: true }, true],
+    ["l", { ctrlKey: true, shiftKey: true }, true],
+    ["l", { ctrlKey: true }, false],
+    ["n", {}, false],
+    ["f", { altKey: true }, false],
+  ];
+  for (const [key, modifiers, suppressed] of ROWS) {
+    const name = [...Object.keys(modifiers).map((m) => m.replace("Key", "")), key].join("+");
+    test(`${name} ${suppressed ? "is taken from" : "is left to"} the web view`, () => {
+      assert.equal(keyDown({ key, ...modifiers }).defaultPrevented, suppressed);
+    });
+  }
+
+  test("Escape hides both sheets and the quick-add dialog and closes the drawer, keeping what the sheets act on", () => {
+    for (const id of ["schedule-modal", "snooze-modal", "quick-add-modal"]) byId(id).hidden = false;
+    byId("inspector-panel").classList.add("open");
+    store.set("pendingItems", [{ title: "kept" }]);
+    store.set("snoozeItemId", "kept-id");
+    press("Escape");
+    assert.deepEqual(
+      ["schedule-modal", "snooze-modal", "quick-add-modal"].map((id) => byId(id).hidden),
+      [true, true, true],
+    );
+    assert.equal(byId("inspector-panel").classList.contains("open"), false);
+    assert.deepEqual(store.get("pendingItems"), [{ title: "kept" }]);
+    assert.equal(store.get("snoozeItemId"), "kept-id");
+  });
+});
+
+// ---- Global errors -----------------------------------------------------------------
+
+describe("global error toasts", () => {
+  test("an uncaught error and an unhandled rejection each show their toast as an error", () => {
+    window.dispatchEvent(new window.ErrorEvent("error", { message: "Uncaught Error: boom", error: new Error("boom") }));
+    const rejection = new window.Event("unhandledrejection");
+    rejection.reason = "Failed to save setting: disk full";
+    window.dispatchEvent(rejection);
+    const msg = "boom";
+    const event = rejection;
+    assert.deepEqual(toasts().map((x) => [x.text, x.type]), [
+      [`Global Error: ${msg}`, "error"],
+      [`Unhandled Rejection: ${event.reason}`, "error"],
+    ]);
+  });
+});
+
+// ---- First run ------------------------------------------------------------------------
+
+describe("the first-run name prompt", () => {
+  test("is shown when no name is stored, and blanks save the name \"Friend\"", async () => {
+    const overlay = byId("onboarding-modal");
+    assert.ok(overlay, "the prompt is shown");
+    assert.equal(overlay.querySelector("h2").textContent, "Welcome to Quorvel");
+    assert.equal(byId("onboarding-name").placeholder, "Your Name");
+
+    byId("onboarding-name").value = "   ";
+    sent.length = 0;
+    press("Enter", byId("onboarding-name"));
+    await until(() => byId("onboarding-modal") === null, "the prompt to close");
+    assert.deepEqual(sent.filter((r) => r.command === "save_setting").map((r) => r.args), [{ key: "user_name", value: "Friend" }]);
+    assert.equal(store.get("settings").user_name, "Friend");
+  });
+});

@@ -1,0 +1,128 @@
+// The Inbox: items put away without a time, waiting for a decision. Those
+// older than a day need one; the rest were added recently. Every call
+// redraws from a fresh read, and the call whose read completes last decides
+// what is shown.
+
+import { getItems } from "../api.js";
+import { store } from "../store.js";
+import { categorizeItem } from "../utils/date-utils.js";
+import { el, styled } from "../utils/dom.js";
+import { lineIcon } from "../utils/file-utils.js";
+import { renderItemCard } from "./item-list.js";
+import { openQuickAdd } from "./quick-add.js";
+
+const VIEW = "inbox";
+const TEXT_TITLE = "Inbox";
+const TEXT_SUBTITLE = "Things you've put away but haven't scheduled.";
+const TEXT_NEEDS_DECISION = "NEEDS A DECISION";
+const TEXT_RECENTLY_ADDED = "RECENTLY ADDED";
+const TEXT_UNSCHEDULED = "UNSCHEDULED";
+const TEXT_EMPTY_TITLE = "Inbox zero.";
+const TEXT_EMPTY_SUB = "Everything you've added has a place.";
+const TEXT_ADD_SOMETHING = "Add Something";
+const TEXT_READ_FAILED_LOG = "Failed to load inbox items:";
+const TEXT_READ_FAILED = "Failed to load Inbox items.";
+
+// Older than this, an item needs a decision; exactly this old is still recent.
+const DAY_MS = 86_400_000;
+
+const createdAt = (item) => {
+  const time = Date.parse(item.created_at);
+  return Number.isNaN(time) ? -Infinity : time;
+};
+
+/**
+ * Splits inbox items by age, each part newest first: `needsDecision` holds
+ * those created more than 24 hours before `now`, `recentlyAdded` the rest
+ * (a creation time in the future, or one that does not
+ * read as a time, included).
+ */
+export function splitByAge(items, now = Date.now()) {
+  const sorted = [...items].sort((a, b) => createdAt(b) - createdAt(a) || 0);
+  const needsDecision = [];
+  const recentlyAdded = [];
+  for (const item of sorted) {
+    (now - Date.parse(item.created_at) > DAY_MS ? needsDecision : recentlyAdded).push(item);
+  }
+  return { needsDecision, recentlyAdded };
+}
+
+function sectionHeading(text, colour) {
+  return styled(el("h2", "view-section-title", text), {
+    "font-size": "12px",
+    "font-weight": "700",
+    "text-transform": "uppercase",
+    "letter-spacing": "0.05em",
+    "padding-bottom": "8px",
+    "border-bottom": "1px solid var(--border-subtle)",
+    "margin-bottom": "16px",
+    color: colour,
+  });
+}
+
+function section(id, title, items) {
+  const node = el("section", "inbox-section");
+  node.id = id;
+  if (items.length === 0) {
+    node.hidden = true;
+    return node;
+  }
+  // Cards are spaced by --spacing-row (components.css).
+  const cards = styled(el("div", "", ...items.map((item) => renderItemCard(item, VIEW))), { "--spacing-row": "16px" });
+  node.append(sectionHeading(title, "var(--accent)"), cards);
+  return node;
+}
+
+function emptyState() {
+  const icon = lineIcon("inbox-empty", [
+    ["path", { d: "M22 13h-6l-2 3h-4l-2-3H2" }],
+    ["path", { d: "M5.5 6.1L2 13v6a2 2 0 0 0 2 2h16a2 2 0 0 0 2-2v-6l-3.5-6.9" }],
+    ["path", { d: "M12 2v9M8.5 5.5L12 2l3.5 3.5" }],
+  ]);
+  icon.setAttribute("stroke-width", "1.5");
+  styled(icon, { "margin-bottom": "8px" });
+  const button = styled(el("button", "btn btn-primary", TEXT_ADD_SOMETHING), { "margin-top": "8px" });
+  button.type = "button";
+  button.addEventListener("click", () => openQuickAdd());
+  return el("div", "empty-state", icon, el("div", "empty-title", TEXT_EMPTY_TITLE), el("div", "empty-sub", TEXT_EMPTY_SUB), button);
+}
+
+/** Draws the Inbox into `inbox-content`. */
+export async function renderInbox() {
+  const container = document.getElementById("inbox-content");
+  if (!container) return;
+  container.replaceChildren();
+
+  let items;
+  try {
+    items = (await getItems("all")).filter((item) => categorizeItem(item) === VIEW);
+  } catch (error) {
+    console.error(TEXT_READ_FAILED_LOG, error);
+    container.replaceChildren(el("div", "empty-state", el("div", "empty-title", TEXT_READ_FAILED)));
+    return;
+  }
+  store.set("items", items);
+
+  if (items.length === 0) {
+    container.replaceChildren(emptyState());
+    return;
+  }
+
+  const { needsDecision, recentlyAdded } = splitByAge(items);
+  // With only one kind of item there is nothing to tell apart.
+  const single = needsDecision.length === 0 || recentlyAdded.length === 0;
+  const header = styled(
+    el("div", "view-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_SUBTITLE)),
+    { "margin-bottom": "32px" },
+  );
+  const sections = styled(
+    el(
+      "div",
+      "",
+      section("inbox-needs-decision", single ? TEXT_UNSCHEDULED : TEXT_NEEDS_DECISION, needsDecision),
+      section("inbox-recently-added", single ? TEXT_UNSCHEDULED : TEXT_RECENTLY_ADDED, recentlyAdded),
+    ),
+    { display: "flex", "flex-direction": "column", gap: "40px" },
+  );
+  container.replaceChildren(header, sections);
+}

@@ -1,0 +1,18 @@
+// Building page nodes. Text always goes in as text nodes, never as markup.
+
+/**
+ * A new element with an optional class name and children; strings become
+ * text nodes.
+ */
+export function el(tag, className, ...children) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  node.append(...children);
+  return node;
+}
+
+/** Sets inline style properties, custom properties included. */
+export function styled(node, properties) {
+  for (const [name, value] of Object.entries(properties)) node.style.setProperty(name, value);
+  return node;
+}
