@@ -142,11 +142,11 @@ int run()
         { program->dialogs, program->opener, *program->sign_in, *program->shortcut } };
 
     shell::gtk::AppHooks hooks;
-    hooks.command = [&context](std::string_view name, db::Json const& args) -> Result<db::Json> {
+    hooks.command = [&context](std::string_view name, db::Json const& args) -> Result<std::string> {
         auto answer = commands::dispatch(context, name, args);
         if (!answer)
             return failure(answer.error());
-        return answer->value();
+        return answer->text();
     };
     hooks.close_requested = [program](std::string_view) {
         return close_rule(*program->state) == CloseOutcome::Hide ? shell::gtk::CloseAction::Hide

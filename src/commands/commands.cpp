@@ -367,11 +367,6 @@ std::string Answer::text() const
     return m_value ? m_value->dump(-1, ' ', false, Json::error_handler_t::replace) : m_text;
 }
 
-Json Answer::value() const
-{
-    return m_value ? *m_value : Json::parse(m_text);
-}
-
 std::span<Command const> command_table()
 {
     return table;

@@ -30,7 +30,6 @@ public:
 
     // The JSON text that goes back to the page.
     std::string text() const;
-    db::Json value() const;
 
 private:
     Answer() = default;

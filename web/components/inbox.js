@@ -3,11 +3,9 @@
 // redraws from a fresh read, and the call whose read completes last decides
 // what is shown.
 
-import { getItems } from "../api.js";
-import { store } from "../store.js";
-import { categorizeItem } from "../utils/date-utils.js";
 import { el, styled } from "../utils/dom.js";
 import { lineIcon } from "../utils/file-utils.js";
+import { loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
@@ -91,17 +89,8 @@ function emptyState() {
 export async function renderInbox() {
   const container = document.getElementById("inbox-content");
   if (!container) return;
-  container.replaceChildren();
-
-  let items;
-  try {
-    items = (await getItems("all")).filter((item) => categorizeItem(item) === VIEW);
-  } catch (error) {
-    console.error(TEXT_READ_FAILED_LOG, error);
-    container.replaceChildren(el("div", "empty-state", el("div", "empty-title", TEXT_READ_FAILED)));
-    return;
-  }
-  store.set("items", items);
+  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  if (!items) return;
 
   if (items.length === 0) {
     container.replaceChildren(emptyState());

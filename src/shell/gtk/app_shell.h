@@ -46,8 +46,8 @@ struct AppContext {
 enum class CloseAction { Close, Hide };
 
 struct AppHooks {
-    // Runs one command for a page, on the main thread.
-    std::function<Result<db::Json>(std::string_view command, db::Json const& args)> command;
+    // Runs one command for a page, on the main thread; answers JSON text.
+    std::function<Result<std::string>(std::string_view command, db::Json const& args)> command;
     // Decides what a close request of the labelled window does.
     std::function<CloseAction(std::string_view label)> close_requested;
     // Called once, after the windows exist and before the event loop runs.

@@ -25,22 +25,15 @@ public:
     Reply(Reply const&) = delete;
     Reply& operator=(Reply const&) = delete;
 
-    void value(db::Json const& answer)
+    void value(db::Json const& answer) { json_text(answer.dump(-1, ' ', false, db::Json::error_handler_t::replace)); }
+
+    void json_text(std::string const& text)
     {
-        auto const text = answer.dump(-1, ' ', false, db::Json::error_handler_t::replace);
         g_autoptr(JSCValue) value = jsc_value_new_string(m_context, text.c_str());
         webkit_script_message_reply_return_value(m_reply, value);
     }
 
     void error(std::string const& text) { webkit_script_message_reply_return_error_message(m_reply, text.c_str()); }
-
-    void result(Result<db::Json> const& answer)
-    {
-        if (answer)
-            value(*answer);
-        else
-            error(answer.error());
-    }
 
     void done(Result<void> const& outcome)
     {
@@ -160,7 +153,10 @@ void serve_bridge_message(Shell::Impl& shell, AppWindow& window, JSCValue* value
     if (auto const* call = std::get_if<CommandCall>(&*request)) {
         if (!shell.hooks.command)
             return reply->error("Unknown command: " + call->command);
-        return reply->result(shell.hooks.command(call->command, call->args));
+        auto answer = shell.hooks.command(call->command, call->args);
+        if (!answer)
+            return reply->error(answer.error());
+        return reply->json_text(*answer);
     }
 
     auto const& call = std::get<ServiceCall>(*request);
