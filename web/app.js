@@ -16,7 +16,7 @@ import { categorizeItem } from "./utils/date-utils.js";
 import { el, styled } from "./utils/dom.js";
 import { lineIcon } from "./utils/file-utils.js";
 import { openCommandPalette } from "./components/command-palette.js";
-import { initDropZone } from "./components/drop-zone.js";
+import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard } from "./components/home.js";
 import { closeInspector } from "./components/inspector.js";
 import { renderItemList } from "./components/item-list.js";
@@ -415,6 +415,11 @@ function lastPathSegment(path) {
   return path.slice(Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) + 1);
 }
 
+// Only open items count as duplicates: done and deleted ones are not listed.
+function confirmDuplicate(first) {
+  return window.confirm(`${TEXT_DUPLICATE}\n"${first.title}"\n\n${TEXT_ADD_AGAIN}`);
+}
+
 // Each dropped path becomes a pending item, one after another; the schedule
 // sheet then asks when they should come back. A path already held by an open
 // item is added again only when the user agrees.
@@ -426,9 +431,7 @@ async function receiveDroppedPaths(paths) {
       const guess = await detectItemType(path);
       const facts = await getFileMetadata(path);
       const duplicates = await checkDuplicate(path);
-      if (duplicates.length > 0 && !window.confirm(`${TEXT_DUPLICATE}\n"${duplicates[0].title}"\n\n${TEXT_ADD_AGAIN}`)) {
-        continue;
-      }
+      if (duplicates.length > 0 && !confirmDuplicate(duplicates[0])) continue;
       pending.push({
         title: facts.file_name || lastPathSegment(path),
         item_type: guess.item_type,
@@ -448,15 +451,12 @@ async function receiveDroppedPaths(paths) {
   showScheduleSheet();
 }
 
-function setDragHighlight(on) {
-  byId("drop-zone")?.classList.toggle("drag-over", on);
-}
-
 function listenToNativeEvents() {
-  listen("drag-over", () => setDragHighlight(true));
-  listen("drag-leave", () => setDragHighlight(false));
+  listen("drag-over", () => showDropFeedback());
+  listen("drag-leave", () => hideDropFeedback());
+  // The shell sends no leave before a drop: the drop ends the drag too.
   listen("file-drop", (payload) => {
-    setDragHighlight(false);
+    hideDropFeedback();
     receiveDroppedPaths(payload?.paths);
   });
   listen("reminder-fired", () => {

@@ -1,12 +1,167 @@
-// The quick-capture window's page. For now: Escape hides the window; the
-// capture itself joins later.
-import { currentWindow, hasShell } from "./shell.js";
+// The quick-capture window's page: one line of text and four times for it
+// to come back. A web address or path found on the clipboard is offered as a
+// suggestion. The page speaks to the native side through the command bridge
+// and the shell; the main window's store and frame are not loaded here.
+//
+// The document stays loaded while the window is hidden: the native side
+// shows the window and says so with "quick-capture-opened", and the page
+// itself only ever hides it.
 
-document.getElementById("qc-input")?.addEventListener("keydown", (event) => {
-  if (event.key === "Escape" && hasShell()) {
-    currentWindow.hide().catch((text) => console.error("Could not hide the window:", text));
+import { addItem, detectItemType, getAllSettings } from "./api.js";
+import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
+import { resolveSchedule } from "./utils/date-utils.js";
+
+const TEXT_LINK = "Save copied link?";
+const TEXT_PATH = "Save copied path?";
+const LOG_THEME = "Failed to load theme:";
+const LOG_CLIPBOARD = "Could not read clipboard:";
+const LOG_ADD = "Failed to add item via QC:";
+const LOG_HIDE = "Could not hide the window:";
+const LOG_NOTIFY = "Could not tell the other windows about the new item:";
+
+// Enter always means tomorrow, whatever the settings say.
+const ENTER_KEY_PRESET = "tomorrow";
+
+const input = document.getElementById("qc-input");
+const pill = document.getElementById("clipboard-suggestion");
+
+// The last clipboard text that was recognised; it outlives a hidden window.
+let rememberedText = null;
+// A save waits for detection and the add; a second Enter meanwhile would
+// store the same line twice.
+let saving = false;
+
+function isWebAddress(text) {
+  return /^https?:\/\//i.test(text);
+}
+
+// A drive path needs the backslash: "C:/temp" is not taken for one.
+function isPath(text) {
+  return /^[A-Za-z]:\\/.test(text) || text.startsWith("/");
+}
+
+function isSource(text) {
+  return isWebAddress(text) || isPath(text);
+}
+
+async function applyStoredTheme() {
+  try {
+    const settings = await getAllSettings();
+    const theme = settings?.theme;
+    document.documentElement.dataset.theme = typeof theme === "string" && theme !== "" ? theme : "light";
+  } catch (error) {
+    console.error(LOG_THEME, error);
   }
-});
+}
 
-// Tests wait for this before they act on the page.
-document.documentElement.dataset.ready = "true";
+function hidePill() {
+  pill.hidden = true;
+}
+
+function offer(text) {
+  if (typeof text !== "string" || !isSource(text)) return;
+  rememberedText = text;
+  pill.textContent = isWebAddress(text) ? TEXT_LINK : TEXT_PATH;
+  pill.hidden = false;
+}
+
+async function checkClipboard({ quiet }) {
+  let text;
+  try {
+    text = await readClipboardText();
+  } catch (error) {
+    if (!quiet) console.warn(LOG_CLIPBOARD, error);
+    return;
+  }
+  offer(text);
+}
+
+function onOpened() {
+  input.value = "";
+  input.focus();
+  hidePill();
+  checkClipboard({ quiet: false });
+}
+
+function takeSuggestion() {
+  if (rememberedText === null) return;
+  input.value = rememberedText;
+  input.focus();
+  hidePill();
+}
+
+function hideWindow() {
+  currentWindow.hide().catch((error) => console.error(LOG_HIDE, error));
+}
+
+async function store(text, presetKey) {
+  let itemType = "task";
+  let category = "do";
+  const source = isSource(text) ? text : null;
+  if (source) {
+    const guess = await detectItemType(source);
+    itemType = guess.item_type;
+    category = guess.category;
+  }
+  const moment = resolveSchedule(presetKey);
+  await addItem({
+    title: text,
+    item_type: itemType,
+    source_path: source,
+    note: null,
+    category: moment ? category : "someday",
+    scheduled_at: moment ?? null,
+  });
+}
+
+async function save(presetKey) {
+  const text = input.value.trim();
+  if (!text || saving) return;
+  saving = true;
+  try {
+    await store(text, presetKey);
+  } catch (error) {
+    // The line stays in the field for another try.
+    console.error(LOG_ADD, error);
+    return;
+  } finally {
+    saving = false;
+  }
+  hideWindow();
+  input.value = "";
+  hidePill();
+  // The main window re-reads its view and counts on this event.
+  emit("reminder-fired").catch((error) => console.error(LOG_NOTIFY, error));
+}
+
+function onKeyDown(event) {
+  if (event.isComposing) return;
+  if (event.key === "Escape") {
+    event.preventDefault();
+    hideWindow();
+  } else if (event.key === "Enter") {
+    event.preventDefault();
+    save(ENTER_KEY_PRESET);
+  }
+}
+
+function wire() {
+  input.addEventListener("keydown", onKeyDown);
+  pill.addEventListener("click", takeSuggestion);
+  for (const button of document.querySelectorAll(".qc-btn[data-schedule]")) {
+    button.addEventListener("click", () => save(button.dataset.schedule));
+  }
+}
+
+async function start() {
+  wire();
+  input.focus();
+  await applyStoredTheme();
+  listen("quick-capture-opened", onOpened);
+  await checkClipboard({ quiet: true });
+  // Tests wait for this before they act on the page.
+  document.documentElement.dataset.ready = "true";
+}
+
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start, { once: true });
+else start();

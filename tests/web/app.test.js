@@ -298,17 +298,6 @@ describe("native events", () => {
       { title: "notes", source_path: "C:\\Users\\ana\\notes", file_name: "", ...facts },
     ]);
   });
-
-  test("drag-over and drag-leave mark the drop area, when there is one", () => {
-    const zone = document.createElement("div");
-    zone.id = "drop-zone";
-    document.body.append(zone);
-    globalThis.__quorvelShell.receive("drag-over", { position: { x: 1, y: 1 } });
-    assert.equal(zone.classList.contains("drag-over"), true);
-    globalThis.__quorvelShell.receive("drag-leave", null);
-    assert.equal(zone.classList.contains("drag-over"), false);
-    zone.remove();
-  });
 });
 
 // ---- Controls ----------------------------------------------------------------------

@@ -1,4 +1,464 @@
-// The All Items view. Not built yet: the frame shows its container empty.
+// The library: one table of every item that has not been deleted, done ones
+// included, with a toolbar that filters, sorts and selects what the table
+// shows. The header keeps counting every item whatever the table shows.
+//
+// The toolbar's choices and the selection live as long as the document: every
+// change to items redraws the view, and a filter must not vanish because of
+// the action it was set up for. A reload starts afresh.
+
+import { completeItem, deleteItem, getItems, restoreItem, updateItem } from "../api.js";
+import { appState } from "../state.js";
+import { store } from "../store.js";
+import { categorizeItem } from "../utils/date-utils.js";
+import { el, styled } from "../utils/dom.js";
+import { getSourceDisplay, getTypeIcon, lineIcon } from "../utils/file-utils.js";
+import { openInspector } from "./inspector.js";
+import { showToast } from "./toast.js";
+
+const TEXT_TITLE = "All Items";
+const TEXT_COUNT_SUFFIX = " items in your library.";
+const TEXT_FILTER_PLACEHOLDER = "Filter library...";
+const TEXT_TYPE_ALL = "Type: All";
+const TEXT_TYPE_FILE = "Type: File";
+const TEXT_TYPE_LINK = "Type: Link";
+const TEXT_TYPE_TASK = "Type: Task";
+const TEXT_STATUS_ALL = "Status: All";
+const TEXT_STATUS_INBOX = "Status: Inbox";
+const TEXT_STATUS_SCHEDULED = "Status: Scheduled";
+const TEXT_STATUS_SOMEDAY = "Status: Someday";
+const TEXT_STATUS_DONE = "Status: Done";
+const TEXT_SORT_ADDED = "Sort: Added (Newest)";
+const TEXT_SORT_NAME = "Sort: Name (A-Z)";
+const TEXT_SORT_RETURN = "Sort: Return Date";
+const TEXT_COL_NAME = "Name";
+const TEXT_COL_TYPE = "Type";
+const TEXT_COL_STATUS = "Status";
+const TEXT_COL_RETURN = "Return Date";
+const TEXT_COL_ADDED = "Added";
+const TEXT_NO_TIME = "-";
+const TEXT_UNTITLED = "Untitled Item";
+const TEXT_RETURNED = "returned";
+const TEXT_EMPTY_TITLE = "Your library is empty.";
+const TEXT_EMPTY_SUB = "Items you add will appear here.";
+const TEXT_READ_FAILED_LOG = "Failed to load all items:";
+const TEXT_READ_FAILED = "Failed to load items.";
+const TEXT_UNDO = "UNDO";
+const TEXT_NO_MATCH = "No items match these filters.";
+const TEXT_MARK_DONE = "Mark done";
+const TEXT_DELETE = "Delete";
+const TEXT_SELECT_SHOWN = "Select all shown items";
+const TEXT_SELECT_ROW = (title) => `Select ${title}`;
+const TEXT_SELECTED = (count) => `${count} selected`;
+const itemsWord = (count) => (count === 1 ? "item" : "items");
+const TEXT_MARKED_DONE = (count) => `Marked ${count} ${itemsWord(count)} done.`;
+const TEXT_DELETED = (count) => `Deleted ${count} ${itemsWord(count)}.`;
+
+const UNDO_DURATION_MS = 5000;
+const COLUMN_COUNT = 6;
+
+// Each select's options as [value, label]; the first is the starting choice.
+const TYPE_CHOICES = [["all", TEXT_TYPE_ALL], ["file", TEXT_TYPE_FILE], ["link", TEXT_TYPE_LINK], ["task", TEXT_TYPE_TASK]];
+const STATUS_CHOICES = [
+  ["all", TEXT_STATUS_ALL],
+  ["inbox", TEXT_STATUS_INBOX],
+  ["scheduled", TEXT_STATUS_SCHEDULED],
+  ["someday", TEXT_STATUS_SOMEDAY],
+  ["done", TEXT_STATUS_DONE],
+];
+const SORT_CHOICES = [["added", TEXT_SORT_ADDED], ["name", TEXT_SORT_NAME], ["return", TEXT_SORT_RETURN]];
+
+const TYPES_OF = new Map([
+  ["file", new Set(["file", "document", "image", "video", "folder"])],
+  ["link", new Set(["url"])],
+  ["task", new Set(["task", "note", "stack"])],
+]);
+
+// Someday is a place, not a stored status: most items put aside for someday
+// are "inbox" items of the someday category.
+const STATUS_TESTS = new Map([
+  ["inbox", (item) => item.status === "inbox"],
+  ["scheduled", (item) => item.status === "scheduled"],
+  ["someday", (item) => categorizeItem(item) === "someday"],
+  ["done", (item) => item.status === "done"],
+]);
+
+const choices = { query: "", type: "all", status: "all", sort: "added" };
+const selected = new Set();
+// A bulk action runs its commands one by one; no second one starts meanwhile.
+let busy = false;
+// Where the caret stood in the filter when a redraw took the field away; the
+// next drawing of the table puts it back, so that typing goes on.
+let typingCaret = null;
+
+function keepCaret(container) {
+  const field = container.querySelector(".all-filter");
+  if (field && field === document.activeElement) typingCaret = [field.selectionStart, field.selectionEnd];
+}
+
+// ---- What a row shows --------------------------------------------------------
+
+/** The title a row shows: the title, else the file name, else the short source. */
+export function displayTitle(item) {
+  const title = (item.title ?? "").trim();
+  if (title) return title;
+  if (item.file_name) return item.file_name;
+  if (item.source_path) return getSourceDisplay(item.source_path);
+  return TEXT_UNTITLED;
+}
+
+const instant = (text) => {
+  if (!text) return null;
+  const time = Date.parse(text);
+  return Number.isNaN(time) ? null : time;
+};
+
+// When the item comes back: its snooze, else its schedule; null for none
+// (a text that does not read as a time counts as none).
+const returnTime = (item) => instant(item.snoozed_until || item.scheduled_at);
+
+/** The status as the badge words it, before upper-casing. */
+export function statusLabel(item) {
+  if (item.status === "scheduled") {
+    const time = returnTime(item);
+    if (time !== null && time <= Date.now()) return TEXT_RETURNED;
+  }
+  return item.status ?? "";
+}
+
+/** The return time as local short date and time, or "-" when there is none. */
+export function formatReturnDate(item) {
+  const time = returnTime(item);
+  if (time === null) return TEXT_NO_TIME;
+  return new Date(time).toLocaleString([], { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
+}
+
+/** The creation date as local short date, without a time. */
+export function formatAddedDate(item) {
+  const time = instant(item.created_at);
+  if (time === null) return TEXT_NO_TIME;
+  return new Date(time).toLocaleDateString([], { month: "short", day: "numeric" });
+}
+
+const typeLabel = (type) => (type ? type[0].toUpperCase() + type.slice(1) : "");
+
+// ---- What the table shows ------------------------------------------------------
+
+function matchesQuery(item, query) {
+  if (!query) return true;
+  const fields = [displayTitle(item), item.note, item.source_path, item.tags];
+  return fields.some((field) => typeof field === "string" && field.toLocaleLowerCase().includes(query));
+}
+
+const createdOrder = (item) => instant(item.created_at) ?? -Infinity;
+const collator = new Intl.Collator(undefined, { numeric: true });
+
+// Newest first underneath every sort, so that ties keep that order.
+const SORTS = new Map([
+  ["added", () => 0],
+  ["name", (a, b) => collator.compare(displayTitle(a), displayTitle(b))],
+  [
+    "return",
+    (a, b) => {
+      const [ta, tb] = [returnTime(a), returnTime(b)];
+      if (ta === tb) return 0;
+      if (ta === null) return 1;
+      if (tb === null) return -1;
+      return ta - tb;
+    },
+  ],
+]);
+
+/** The rows the toolbar's choices leave, in their order. */
+function shownItems(items) {
+  const query = choices.query.trim().toLocaleLowerCase();
+  const types = TYPES_OF.get(choices.type);
+  const statusTest = STATUS_TESTS.get(choices.status);
+  const newestFirst = [...items].sort((a, b) => createdOrder(b) - createdOrder(a) || 0);
+  return newestFirst
+    .filter((item) => (!types || types.has(item.item_type)) && (!statusTest || statusTest(item)) && matchesQuery(item, query))
+    .sort(SORTS.get(choices.sort) ?? SORTS.get("added"));
+}
+
+// ---- Bulk actions ----------------------------------------------------------------
+
+// Changes of items go through the shell, which redraws the view and the counts.
+const refresh = () => appState.emit("items-changed");
+
+/**
+ * Runs `act` on each item in turn and stops at the first failure, which is
+ * shown as it came. Answers the items that were changed.
+ */
+async function actOnEach(items, act) {
+  const changed = [];
+  for (const item of items) {
+    try {
+      await act(item);
+    } catch (reason) {
+      showToast(String(reason), "error");
+      break;
+    }
+    changed.push(item);
+  }
+  return changed;
+}
+
+// Puts each changed item back to the status it had, one after another.
+function undoAction(entries, putBack) {
+  return {
+    text: TEXT_UNDO,
+    callback: async () => {
+      await actOnEach(entries, putBack);
+      refresh();
+    },
+  };
+}
+
+// Restore clears the completion but derives the status from the item's time;
+// a status it cannot derive (an inbox item with a time, say) is set again.
+async function reopen({ id, status }) {
+  const item = await restoreItem(id);
+  if (item?.status !== status) await updateItem({ id, status });
+}
+
+const setStatus = ({ id, status }) => updateItem({ id, status });
+
+async function runBulk(targets, act, successText, successType, putBack) {
+  if (busy || targets.length === 0) return;
+  busy = true;
+  const changed = await actOnEach(targets, act);
+  busy = false;
+  for (const item of changed) selected.delete(item.id);
+  if (changed.length > 0) {
+    const entries = changed.map((item) => ({ id: item.id, status: item.status }));
+    showToast(successText(changed.length), successType, UNDO_DURATION_MS, undoAction(entries, putBack));
+  }
+  // Only a complete run leaves nothing selected to try again.
+  if (changed.length === targets.length) selected.clear();
+  refresh();
+}
+
+const markDone = (rows) =>
+  runBulk(rows.filter((item) => item.status !== "done"), (item) => completeItem(item.id), TEXT_MARKED_DONE, "success", reopen);
+
+const remove = (rows) => runBulk(rows, (item) => deleteItem(item.id), TEXT_DELETED, "info", setStatus);
+
+// ---- Drawing -----------------------------------------------------------------------
+
+function button(className, label) {
+  const node = el("button", className, label);
+  node.type = "button";
+  return node;
+}
+
+function select(className, options, value, onChange) {
+  const node = el("select", `input ${className}`, ...options.map(([optionValue, label]) => {
+    const option = el("option", "", label);
+    option.value = optionValue;
+    return option;
+  }));
+  node.value = value;
+  node.addEventListener("change", () => onChange(node.value));
+  return node;
+}
+
+function checkBox(label) {
+  const box = el("input", "all-check");
+  box.type = "checkbox";
+  box.setAttribute("aria-label", label);
+  return box;
+}
+
+function emptyState() {
+  const icon = lineIcon("library-empty", [
+    ["rect", { x: 3, y: 3, width: 7, height: 7, rx: 1 }],
+    ["rect", { x: 14, y: 3, width: 7, height: 7, rx: 1 }],
+    ["rect", { x: 3, y: 14, width: 7, height: 7, rx: 1 }],
+    ["rect", { x: 14, y: 14, width: 7, height: 7, rx: 1 }],
+  ]);
+  icon.setAttribute("stroke-width", "1.5");
+  styled(icon, { "margin-bottom": "8px" });
+  return el("div", "empty-state", icon, el("div", "empty-title", TEXT_EMPTY_TITLE), el("div", "empty-sub", TEXT_EMPTY_SUB));
+}
+
+const HOVER_BACKGROUND = "var(--bg-surface-hover)";
+
+function row(item, onOpen) {
+  const box = checkBox(TEXT_SELECT_ROW(displayTitle(item)));
+  box.checked = selected.has(item.id);
+  box.dataset.id = item.id;
+
+  const icon = el("span", "all-type-icon", getTypeIcon(item.item_type, item.source_path ?? ""));
+  const name = el("div", "all-name", icon, el("span", "all-title", displayTitle(item)));
+  const badge = el("span", "all-status-badge", statusLabel(item).toUpperCase());
+  const cells = [
+    el("td", "all-cell-check", box),
+    el("td", "all-cell-name", name),
+    el("td", "all-cell-type", typeLabel(item.item_type)),
+    el("td", "all-cell-status", badge),
+    el("td", "all-cell-return", formatReturnDate(item)),
+    el("td", "all-cell-added", formatAddedDate(item)),
+  ];
+  const node = el("tr", "all-row", ...cells);
+  node.dataset.id = item.id;
+  node.addEventListener("mouseenter", () => (node.style.backgroundColor = HOVER_BACKGROUND));
+  node.addEventListener("mouseleave", () => (node.style.backgroundColor = "transparent"));
+  node.addEventListener("click", (event) => {
+    // The check box's cell belongs to the check box: it selects, nothing more.
+    if (event.target.closest(".all-cell-check")) return;
+    onOpen(node, item);
+  });
+  return node;
+}
+
+function openRow(node, item) {
+  for (const other of node.parentElement?.children ?? []) other.style.backgroundColor = "transparent";
+  node.style.backgroundColor = HOVER_BACKGROUND;
+  openInspector(item);
+}
+
+function table(headBox) {
+  const heading = (className, ...children) => el("th", className, ...children);
+  const head = el(
+    "thead",
+    "",
+    el(
+      "tr",
+      "",
+      heading("all-col-check", headBox),
+      heading("all-col-name", TEXT_COL_NAME),
+      heading("all-col-type", TEXT_COL_TYPE),
+      heading("all-col-status", TEXT_COL_STATUS),
+      heading("all-col-return", TEXT_COL_RETURN),
+      heading("all-col-added", TEXT_COL_ADDED),
+    ),
+  );
+  const body = el("tbody", "");
+  body.id = "all-table-body";
+  return { node: el("div", "table-container", el("table", "all-table", head, body)), body };
+}
 
 /** Draws the view into `all-content`. */
-export async function renderAllItems() {}
+export async function renderAllItems() {
+  const container = document.getElementById("all-content");
+  if (!container) return;
+
+  keepCaret(container);
+  container.replaceChildren();
+  let items;
+  try {
+    items = await getItems("all");
+  } catch (error) {
+    console.error(TEXT_READ_FAILED_LOG, error);
+    typingCaret = null;
+    container.replaceChildren(el("div", "empty-state", el("div", "empty-title", TEXT_READ_FAILED)));
+    return;
+  }
+  store.set("items", items);
+
+  if (items.length === 0) {
+    selected.clear();
+    typingCaret = null;
+    container.replaceChildren(emptyState());
+    return;
+  }
+
+  const header = el("div", "all-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", `${items.length}${TEXT_COUNT_SUFFIX}`));
+
+  const filter = el("input", "input all-filter");
+  filter.type = "text";
+  filter.placeholder = TEXT_FILTER_PLACEHOLDER;
+  filter.value = choices.query;
+  filter.addEventListener("input", () => {
+    choices.query = filter.value;
+    drawRows();
+  });
+  const choose = (key) => (value) => {
+    choices[key] = value;
+    drawRows();
+  };
+
+  const count = el("span", "all-selection-count");
+  const doneButton = button("btn btn-secondary btn-sm all-bulk-done", TEXT_MARK_DONE);
+  const deleteButton = button("btn btn-danger btn-sm all-bulk-delete", TEXT_DELETE);
+  const bar = el("div", "all-selection-bar", count, doneButton, deleteButton);
+
+  const toolbar = el(
+    "div",
+    "all-toolbar",
+    filter,
+    select("all-type-select", TYPE_CHOICES, choices.type, choose("type")),
+    select("all-status-select", STATUS_CHOICES, choices.status, choose("status")),
+    select("all-sort-select", SORT_CHOICES, choices.sort, choose("sort")),
+    bar,
+  );
+
+  const headBox = checkBox(TEXT_SELECT_SHOWN);
+  const { node: tableNode, body } = table(headBox);
+
+  let shown = [];
+  const selectedRows = () => shown.filter((item) => selected.has(item.id));
+
+  // The check boxes and the bar follow the selection; the rows' look does not.
+  function showSelection() {
+    const picked = selectedRows();
+    headBox.checked = shown.length > 0 && picked.length === shown.length;
+    headBox.indeterminate = picked.length > 0 && picked.length < shown.length;
+    headBox.disabled = shown.length === 0;
+    bar.hidden = picked.length === 0;
+    count.textContent = TEXT_SELECTED(picked.length);
+    doneButton.disabled = busy || !picked.some((item) => item.status !== "done");
+    deleteButton.disabled = busy;
+  }
+
+  function drawRows() {
+    shown = shownItems(items);
+    // Only what is on screen stays selected: an action never reaches a row
+    // the user cannot see, nor one that is gone.
+    const visible = new Set(shown.map((item) => item.id));
+    for (const id of [...selected]) if (!visible.has(id)) selected.delete(id);
+    if (shown.length === 0) {
+      const cell = el("td", "all-no-match", TEXT_NO_MATCH);
+      cell.colSpan = COLUMN_COUNT;
+      body.replaceChildren(el("tr", "", cell));
+    } else {
+      body.replaceChildren(...shown.map((item) => row(item, openRow)));
+    }
+    showSelection();
+  }
+
+  body.addEventListener("change", (event) => {
+    const box = event.target;
+    if (!box.matches?.(".all-check") || !box.dataset.id) return;
+    if (box.checked) selected.add(box.dataset.id);
+    else selected.delete(box.dataset.id);
+    showSelection();
+  });
+  headBox.addEventListener("change", () => {
+    for (const item of shown) {
+      if (headBox.checked) selected.add(item.id);
+      else selected.delete(item.id);
+    }
+    for (const box of body.querySelectorAll(".all-check")) box.checked = headBox.checked;
+    showSelection();
+  });
+  doneButton.addEventListener("click", () => {
+    const running = markDone(selectedRows());
+    showSelection();
+    return running;
+  });
+  deleteButton.addEventListener("click", () => {
+    const running = remove(selectedRows());
+    showSelection();
+    return running;
+  });
+
+  drawRows();
+  // An overlapping call may have drawn meanwhile, its field in use.
+  keepCaret(container);
+  container.replaceChildren(header, toolbar, tableNode);
+  if (typingCaret) {
+    filter.focus();
+    filter.setSelectionRange(...typingCaret);
+    typingCaret = null;
+  }
+}

@@ -1,14 +1,342 @@
-// The command palette. Not built yet: nothing opens it.
+// The command palette: a keyboard-first box over the main window that finds
+// items by text or runs one of a few fixed commands.
 //
 // The document loads this module on its own and the module sets itself up
 // once. The palette owns Ctrl+K / Meta+K and the top bar's search button;
 // the frame (app.js) opens it for Ctrl+F through `openCommandPalette`.
+//
+// Every opening and every change of the field takes a number. An answer
+// (search results or the recent items) that comes back under an older number
+// is dropped, so a slow answer for "ab" never replaces the list for "abc".
 
-/** Wires the palette's key, the top bar button and its field; once. */
-export function initCommandPalette() {}
+import { getItems, searchItems } from "../api.js";
+import { el } from "../utils/dom.js";
+import { openInspector } from "./inspector.js";
 
-/** Shows the palette with its default list. */
-export function openCommandPalette() {}
+const TEXT_QUICK_ACTIONS = "QUICK ACTIONS";
+const TEXT_RECENT = "RECENT";
+const TEXT_NO_RESULTS = "No results";
+const TEXT_SEARCH_FAILED = "Search failed:";
+
+const RECENT_COUNT = 3;
+const FOCUS_DELAY_MS = 50;
+const VIEW_PREFIX = "view-";
+
+const byId = (id) => document.getElementById(id);
+
+// Both ways of adding go through the sidebar's button, which opens the
+// quick-add dialog.
+function openQuickAddDialog() {
+  byId("sidebar-add-btn")?.click();
+}
+
+/**
+ * The fixed commands, in the order listed. An id beginning with "view-"
+ * navigates to the view named by the rest of it; the others carry `run`.
+ */
+export const QUICK_ACTIONS = Object.freeze([
+  { id: "cmd-add", title: "Add something", shortcut: "Ctrl+N", icon: "+", run: openQuickAddDialog },
+  { id: "cmd-quick", title: "Quick Capture", shortcut: "Ctrl+Shift+L", icon: "⌘", run: openQuickAddDialog },
+  { id: "view-today", title: "Go to Today", shortcut: null, icon: "→" },
+  { id: "view-someday", title: "Open Someday", shortcut: null, icon: "→" },
+]);
+
+// ---- State ---------------------------------------------------------------------
+
+// The list shown: headings ({ heading }), commands ({ action }) and items
+// ({ item }). The selection counts commands and items only.
+let entries = [];
+let selection = 0;
+let ticket = 0;
+let focusTimer = null;
+// Where the pointer last moved over the list: a move reported without the
+// pointer moving (the list scrolled or redrawn under it) selects nothing.
+let lastPointer = null;
+
+const overlay = () => byId("command-palette-modal");
+const field = () => byId("cp-input");
+const resultList = () => byId("cp-results");
+
+function isOpen() {
+  const node = overlay();
+  return Boolean(node) && !node.hidden;
+}
+
+function selectableEntries() {
+  return entries.filter((entry) => !entry.heading);
+}
+
+// The default list without its recent items: what shows while they are read,
+// and all that shows when they cannot be.
+function commandEntries() {
+  return [
+    { heading: TEXT_QUICK_ACTIONS },
+    ...QUICK_ACTIONS.map((action) => ({ action })),
+    { heading: TEXT_RECENT },
+  ];
+}
+
+function itemEntries(items) {
+  return (Array.isArray(items) ? items : []).map((item) => ({ item }));
+}
+
+// ---- Drawing -------------------------------------------------------------------
+
+function commandRow(action) {
+  const row = el("div", "cp-row cp-command", el("span", "cp-icon", action.icon), el("span", "cp-title", action.title));
+  if (action.shortcut) row.append(el("span", "cp-hint", action.shortcut));
+  return row;
+}
+
+function itemRow(item) {
+  const row = el("div", "cp-row cp-item", el("span", "cp-title", item.title ?? ""));
+  if (item.item_type) row.append(el("span", "cp-type", String(item.item_type).toUpperCase()));
+  return row;
+}
+
+function draw() {
+  const list = resultList();
+  if (!list) return;
+  const input = field();
+  if (entries.length === 0) {
+    list.replaceChildren(el("div", "cp-empty", TEXT_NO_RESULTS));
+    input?.removeAttribute("aria-activedescendant");
+    return;
+  }
+  let index = 0;
+  const rows = entries.map((entry) => {
+    if (entry.heading) return el("div", "cp-heading", entry.heading);
+    const row = entry.action ? commandRow(entry.action) : itemRow(entry.item);
+    const selected = index === selection;
+    row.id = `cp-entry-${index}`;
+    row.dataset.index = String(index);
+    row.setAttribute("role", "option");
+    row.setAttribute("aria-selected", String(selected));
+    if (selected) row.classList.add("selected");
+    index += 1;
+    return row;
+  });
+  list.replaceChildren(...rows);
+  if (index > selection) input?.setAttribute("aria-activedescendant", `cp-entry-${selection}`);
+  else input?.removeAttribute("aria-activedescendant");
+}
+
+function showEntries(next) {
+  entries = next;
+  draw();
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+// The default list with the most recently updated items (done ones too). A
+// failed read rejects, for the page's global handler to report; the list then
+// keeps the headings and the commands.
+async function showRecentItems(asked) {
+  let items;
+  try {
+    items = await getItems("all");
+  } catch (error) {
+    if (asked !== ticket) return;
+    throw error;
+  }
+  if (asked !== ticket) return;
+  showEntries([...commandEntries(), ...itemEntries(items).slice(0, RECENT_COUNT)]);
+}
+
+// A failed search is only logged: the list keeps what it showed.
+async function showSearchResults(query, asked) {
+  let items;
+  try {
+    items = await searchItems(query);
+  } catch (error) {
+    console.error(TEXT_SEARCH_FAILED, error);
+    return;
+  }
+  if (asked !== ticket) return;
+  showEntries(itemEntries(items));
+}
+
+// ---- Opening and closing ---------------------------------------------------------
+
+/**
+ * Shows the palette with an empty field and the default list; opening it
+ * again while it is open starts afresh. Rejects when the recent items cannot
+ * be read, which callers leave to the page's global handler.
+ */
+export async function openCommandPalette() {
+  const box = overlay();
+  const input = field();
+  if (!box || !input) return;
+  ticket += 1;
+  const asked = ticket;
+  box.hidden = false;
+  input.value = "";
+  selection = 0;
+  // The commands need no read: they show at once, the recent items follow.
+  showEntries(commandEntries());
+  clearTimeout(focusTimer);
+  focusTimer = setTimeout(() => {
+    focusTimer = null;
+    if (isOpen()) input.focus();
+  }, FOCUS_DELAY_MS);
+  await showRecentItems(asked);
+}
+
+function closePalette() {
+  // Answers still on their way belong to a palette no longer shown.
+  ticket += 1;
+  clearTimeout(focusTimer);
+  focusTimer = null;
+  const box = overlay();
+  if (box) box.hidden = true;
+  field()?.blur();
+}
+
+// ---- Running an entry ------------------------------------------------------------
+
+// The view the address fragment names, read as the frame reads it.
+function fragmentView() {
+  const text = location.hash.slice(1);
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return text;
+  }
+}
+
+// Activates the view's sidebar entry. When the fragment names another view,
+// following the entry's link is enough: the frame navigates on the changed
+// fragment. A click there would navigate once for the click and once more
+// for the fragment it changes, drawing the view twice.
+function goToView(name) {
+  if (fragmentView() !== name) {
+    location.hash = name;
+    return;
+  }
+  byId(`nav-${name}`)?.click();
+}
+
+function openItemInDrawer(item) {
+  // The drawer no longer belongs to the card it was last opened from.
+  for (const card of document.querySelectorAll(".item-card.inspector-active")) {
+    card.classList.remove("inspector-active");
+  }
+  openInspector(item);
+}
+
+function runEntry(entry) {
+  if (!entry) return;
+  closePalette();
+  if (entry.item) {
+    openItemInDrawer(entry.item);
+    return;
+  }
+  const { action } = entry;
+  if (action.id.startsWith(VIEW_PREFIX)) goToView(action.id.slice(VIEW_PREFIX.length));
+  else action.run();
+}
+
+// ---- Events ----------------------------------------------------------------------
+
+function moveSelection(step) {
+  const last = selectableEntries().length - 1;
+  selection = Math.max(0, Math.min(selection + step, last));
+  draw();
+  resultList()?.querySelector(".cp-row.selected")?.scrollIntoView?.({ block: "nearest" });
+}
+
+function onInput() {
+  ticket += 1;
+  const asked = ticket;
+  selection = 0;
+  const query = field().value.trim().toLowerCase();
+  if (query) {
+    // Until the answer comes the list stays, its first entry selected.
+    draw();
+    showSearchResults(query, asked);
+    return;
+  }
+  showEntries(commandEntries());
+  // Left unhandled on purpose: the page's global handler reports a failed read.
+  showRecentItems(asked);
+}
+
+function onFieldKeyDown(event) {
+  if (event.isComposing) return;
+  if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+    event.preventDefault();
+    moveSelection(event.key === "ArrowDown" ? 1 : -1);
+  } else if (event.key === "Enter") {
+    event.preventDefault();
+    runEntry(selectableEntries()[selection]);
+  }
+}
+
+function onDocumentKeyDown(event) {
+  const key = typeof event.key === "string" ? event.key : "";
+  if ((event.ctrlKey || event.metaKey) && key.toLowerCase() === "k") {
+    event.preventDefault();
+    // A held key is one press. A failed read is left to the page's global handler.
+    if (!event.repeat) openCommandPalette();
+    return;
+  }
+  if (key === "Escape" && isOpen()) closePalette();
+}
+
+function rowOf(event) {
+  const target = event.target;
+  return typeof target?.closest === "function" ? target.closest("[data-index]") : null;
+}
+
+function onPointerMove(event) {
+  const position = `${event.clientX},${event.clientY}`;
+  if (position === lastPointer) return;
+  lastPointer = position;
+  const row = rowOf(event);
+  if (!row) return;
+  const index = Number(row.dataset.index);
+  if (index === selection) return;
+  selection = index;
+  draw();
+}
+
+function onListClick(event) {
+  const row = rowOf(event);
+  if (row) runEntry(selectableEntries()[Number(row.dataset.index)]);
+}
+
+let wired = false;
+
+/** Wires the key combination, the top bar button, the field and the overlay; once. */
+export function initCommandPalette() {
+  const box = overlay();
+  const input = field();
+  const list = resultList();
+  if (wired || !box || !input || !list) return;
+  wired = true;
+
+  document.addEventListener("keydown", onDocumentKeyDown);
+  byId("btn-global-search")?.addEventListener("click", () => {
+    // Left unhandled on purpose, as for the key.
+    openCommandPalette();
+  });
+  input.addEventListener("input", onInput);
+  input.addEventListener("keydown", onFieldKeyDown);
+  list.addEventListener("mousemove", onPointerMove);
+  list.addEventListener("click", onListClick);
+
+  // Only a click that also began outside the box closes the palette:
+  // selecting the field's text and letting go over the backdrop keeps it.
+  let pressedInside = false;
+  box.addEventListener("mousedown", (event) => {
+    pressedInside = event.target !== box;
+  });
+  box.addEventListener("click", (event) => {
+    const outside = event.target === box && !pressedInside;
+    pressedInside = false;
+    if (outside) closePalette();
+  });
+}
 
 if (typeof document !== "undefined") {
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", initCommandPalette, { once: true });

@@ -1,4 +1,385 @@
-// The Settings panel. Not built yet: the frame shows the panel empty.
+// The Settings panel: the user's name, start-up and tray behaviour, the
+// colour theme, the shortcut and reminder switches, backups, the data folder
+// and clearing completed items, then a short about block.
+//
+// The panel keeps nothing of its own. Each drawing reads the store's settings
+// and asks the system whether the program starts at sign-in; the handlers
+// belong to the drawn controls and go with them. Every value saved here is
+// also written into the store's settings, so that the rest of the page sees
+// it at once.
+
+import {
+  clearCompleted,
+  exportBackup,
+  getAllSettings,
+  importBackup,
+  isAutostartEnabled,
+  openDataLocation,
+  saveSetting,
+  setAutostart,
+} from "../api.js";
+import { applyTheme } from "../app.js";
+import { appState } from "../state.js";
+import { store } from "../store.js";
+import { el } from "../utils/dom.js";
+import { showToast } from "./toast.js";
+
+const TEXT_SECTION_GENERAL = "General";
+const TEXT_SECTION_APPEARANCE = "Appearance";
+const TEXT_SECTION_QUICK_CAPTURE = "Quick Capture";
+const TEXT_SECTION_NOTIFICATIONS = "Notifications";
+const TEXT_SECTION_DATA = "Data";
+const TEXT_NAME_LABEL = "Your Name";
+const TEXT_NAME_DESC = "How Quorvel should greet you";
+const TEXT_NAME_PLACEHOLDER = "Friend";
+const TEXT_SAVE = "Save";
+const TEXT_STARTUP_LABEL = "Launch at Windows Startup";
+const TEXT_STARTUP_DESC = "Start Quorvel when you log in";
+const TEXT_TRAY_LABEL = "Close to System Tray";
+const TEXT_TRAY_DESC = "Keep Quorvel running in the background when closed";
+const TEXT_THEME_LABEL = "Theme";
+const TEXT_THEME_LIGHT = "Light";
+const TEXT_THEME_DARK = "Dark";
+const TEXT_THEME_SYSTEM = "System";
+const TEXT_SHORTCUT_LABEL = "Global Shortcut";
+const TEXT_SHORTCUT_DESC = "Ctrl + Shift + L";
+const TEXT_REMINDERS_LABEL = "Enable Reminders";
+const TEXT_REMINDERS_DESC = "Show Windows notifications when items are due";
+const TEXT_EXPORT_LABEL = "Export Backup";
+const TEXT_EXPORT = "Export";
+const TEXT_IMPORT_LABEL = "Import Backup";
+const TEXT_IMPORT = "Import";
+const TEXT_FOLDER_LABEL = "Open Data Location";
+const TEXT_OPEN_FOLDER = "Open Folder";
+const TEXT_CLEAR_LABEL = "Clear Completed Items";
+const TEXT_CLEAR_DESC = "Permanently delete all completed items";
+const TEXT_CLEAR = "Clear";
+const TEXT_NAME_SAVED = "Name saved successfully.";
+const TEXT_STARTUP_ENABLED = "Startup enabled.";
+const TEXT_STARTUP_DISABLED = "Startup disabled.";
+const TEXT_STARTUP_FAILED = "Failed to change startup setting.";
+const TEXT_CLEAR_CONFIRM = "Permanently delete all completed items? This cannot be undone.";
+const TEXT_CLEARED_PREFIX = "Cleared ";
+const TEXT_CLEARED_SUFFIX = " completed items.";
+const TEXT_TAGLINE = "Drop it now. Deal with it later.";
+
+const TEXT_VERSION = "Quorvel 1.0.0";
+const TEXT_MAKER = "Made by Talvenor";
+const TEXT_STAYS_LOCAL = "Your items stay on this computer.";
+
+const THEMES = [
+  ["light", TEXT_THEME_LIGHT],
+  ["dark", TEXT_THEME_DARK],
+  ["system", TEXT_THEME_SYSTEM],
+];
+// What the page shows for a missing or unknown theme (the style sheets fall
+// back to the light colours).
+const FALLBACK_THEME = "light";
+
+// Backup rejections carry this word when the user closed the file dialog.
+const CANCELLED = "cancelled";
+
+// ---- Values ----------------------------------------------------------------
+
+function storedSettings() {
+  return store.get("settings") ?? {};
+}
+
+/** Puts a saved value into the store's settings, so that every reader sees it. */
+function remember(key, value) {
+  const settings = storedSettings();
+  settings[key] = value;
+  store.set("settings", settings);
+}
+
+/** The theme button drawn as active for a stored value. */
+function activeTheme(value) {
+  return THEMES.some(([theme]) => theme === value) ? value : FALLBACK_THEME;
+}
+
+// Failures travel as the native side's own text, which is shown unchanged.
+function showFailure(error) {
+  showToast(String(error), "error");
+}
+
+// ---- Building blocks ---------------------------------------------------------
+
+function section(title, ...rows) {
+  return el("section", "settings-section", el("h2", "settings-section-title", title), ...rows);
+}
+
+/** A row: the label (and description) on the left, the controls on the right. */
+function row(id, label, description, ...controls) {
+  const name = el("div", "setting-label", label);
+  name.id = `${id}-label`;
+  const info = el("div", "setting-info", name);
+  if (description) info.append(el("div", "setting-desc", description));
+  for (const control of controls) {
+    const target = control.matches("input") ? control : control.querySelector("input");
+    if (target) target.setAttribute("aria-labelledby", name.id);
+  }
+  return el("div", "setting-row", info, el("div", "setting-control", ...controls));
+}
+
+function button(id, className, text) {
+  const node = el("button", `btn btn-sm ${className}`, text);
+  node.type = "button";
+  node.id = id;
+  return node;
+}
+
+/** A switch: a check box inside the toggle track. */
+function toggle(id, on) {
+  const input = el("input");
+  input.type = "checkbox";
+  input.id = id;
+  input.checked = on;
+  input.setAttribute("role", "switch");
+  return { input, control: el("label", "toggle", input) };
+}
+
+// A button stays disabled while its call runs, so that a second click does
+// not start a second dialog or a second removal behind the first.
+function onClickWhileIdle(node, task) {
+  node.addEventListener("click", async () => {
+    if (node.disabled) return;
+    node.disabled = true;
+    try {
+      await task();
+    } finally {
+      node.disabled = false;
+    }
+  });
+}
+
+// ---- Handlers ------------------------------------------------------------------
+
+// An empty name is not saved: the name cannot be cleared from here.
+async function saveName(field) {
+  const name = field.value.trim();
+  if (!name) return;
+  try {
+    await saveSetting("user_name", name);
+  } catch (error) {
+    showFailure(error);
+    return;
+  }
+  remember("user_name", name);
+  showToast(TEXT_NAME_SAVED, "success");
+}
+
+function bindSettingSwitch(input, key) {
+  input.addEventListener("change", async () => {
+    const value = input.checked ? "true" : "false";
+    try {
+      await saveSetting(key, value);
+    } catch (error) {
+      showFailure(error);
+      return;
+    }
+    remember(key, value);
+  });
+}
+
+// The switch stays where the user put it on failure; the next drawing asks
+// the system again and shows the truth.
+function bindAutostartSwitch(input) {
+  input.addEventListener("change", async () => {
+    const enabled = input.checked;
+    try {
+      await setAutostart(enabled);
+    } catch (error) {
+      console.error(TEXT_STARTUP_FAILED, error);
+      showToast(TEXT_STARTUP_FAILED, "error");
+      return;
+    }
+    showToast(enabled ? TEXT_STARTUP_ENABLED : TEXT_STARTUP_DISABLED, "info");
+  });
+}
+
+// The theme changes at once; it is kept (and marked active) only once saved.
+async function chooseTheme(theme, buttons) {
+  applyTheme(theme);
+  try {
+    await saveSetting("theme", theme);
+  } catch (error) {
+    showFailure(error);
+    return;
+  }
+  remember("theme", theme);
+  for (const node of buttons) {
+    const chosen = node.dataset.theme === theme;
+    node.classList.toggle("active", chosen);
+    node.setAttribute("aria-pressed", String(chosen));
+  }
+}
+
+/** Runs a backup command: its answer as a success toast, silence when the user cancelled. */
+async function runBackup(command) {
+  let message;
+  try {
+    message = await command();
+  } catch (error) {
+    if (!String(error).includes(CANCELLED)) showFailure(error);
+    return false;
+  }
+  showToast(message, "success");
+  return true;
+}
+
+// An import may have replaced items and settings: the counts and the open
+// view are read again, and so are the settings, with the theme and this panel
+// following them.
+async function reloadAfterImport() {
+  appState.emit("items-changed");
+  let settings;
+  try {
+    settings = await getAllSettings();
+  } catch (error) {
+    showFailure(error);
+    return;
+  }
+  store.set("settings", settings);
+  applyTheme(settings?.theme || FALLBACK_THEME);
+  if (store.get("currentView") === "settings") await renderSettings();
+}
+
+async function clearDone() {
+  if (!window.confirm(TEXT_CLEAR_CONFIRM)) return;
+  let removed;
+  try {
+    removed = await clearCompleted();
+  } catch (error) {
+    showFailure(error);
+    return;
+  }
+  showToast(`${TEXT_CLEARED_PREFIX}${removed}${TEXT_CLEARED_SUFFIX}`, "info");
+  appState.emit("items-changed");
+}
+
+async function openDataFolder() {
+  try {
+    await openDataLocation();
+  } catch (error) {
+    showFailure(error);
+  }
+}
+
+// ---- Sections ------------------------------------------------------------------
+
+function generalSection(settings, autostartOn) {
+  const name = el("input", "input");
+  name.type = "text";
+  name.id = "setting-user-name";
+  name.autocomplete = "off";
+  name.placeholder = TEXT_NAME_PLACEHOLDER;
+  name.value = typeof settings.user_name === "string" ? settings.user_name : "";
+  const save = button("btn-save-name", "btn-secondary", TEXT_SAVE);
+  save.addEventListener("click", () => saveName(name));
+
+  const autostart = toggle("setting-autostart", autostartOn);
+  bindAutostartSwitch(autostart.input);
+
+  const tray = toggle("setting-close-tray", settings.close_to_tray === "true");
+  bindSettingSwitch(tray.input, "close_to_tray");
+
+  return section(
+    TEXT_SECTION_GENERAL,
+    row("setting-user-name", TEXT_NAME_LABEL, TEXT_NAME_DESC, name, save),
+    row("setting-autostart", TEXT_STARTUP_LABEL, TEXT_STARTUP_DESC, autostart.control),
+    row("setting-close-tray", TEXT_TRAY_LABEL, TEXT_TRAY_DESC, tray.control),
+  );
+}
+
+function appearanceSection(settings) {
+  const active = activeTheme(settings.theme);
+  const buttons = THEMES.map(([theme, label]) => {
+    const node = el("button", "theme-option", label);
+    node.type = "button";
+    node.dataset.theme = theme;
+    node.classList.toggle("active", theme === active);
+    node.setAttribute("aria-pressed", String(theme === active));
+    return node;
+  });
+  for (const node of buttons) node.addEventListener("click", () => chooseTheme(node.dataset.theme, buttons));
+  const group = el("div", "theme-options", ...buttons);
+  group.setAttribute("role", "group");
+  group.id = "setting-theme";
+  group.setAttribute("aria-labelledby", "setting-theme-label");
+  return section(TEXT_SECTION_APPEARANCE, row("setting-theme", TEXT_THEME_LABEL, null, group));
+}
+
+// Missing counts as on for these two: only "false" switches them off.
+function switchSection(settings, title, id, key, [label, description]) {
+  const control = toggle(id, settings[key] !== "false");
+  bindSettingSwitch(control.input, key);
+  return section(title, row(id, label, description, control.control));
+}
+
+function dataSection() {
+  const exportButton = button("btn-export", "btn-secondary", TEXT_EXPORT);
+  onClickWhileIdle(exportButton, () => runBackup(exportBackup));
+
+  const importButton = button("btn-import", "btn-secondary", TEXT_IMPORT);
+  onClickWhileIdle(importButton, async () => {
+    if (await runBackup(importBackup)) await reloadAfterImport();
+  });
+
+  const folderButton = button("btn-data-location", "btn-secondary", TEXT_OPEN_FOLDER);
+  onClickWhileIdle(folderButton, openDataFolder);
+
+  const clearButton = button("btn-clear-done", "btn-danger", TEXT_CLEAR);
+  onClickWhileIdle(clearButton, clearDone);
+
+  return section(
+    TEXT_SECTION_DATA,
+    row("btn-export", TEXT_EXPORT_LABEL, null, exportButton),
+    row("btn-import", TEXT_IMPORT_LABEL, null, importButton),
+    row("btn-data-location", TEXT_FOLDER_LABEL, null, folderButton),
+    row("btn-clear-done", TEXT_CLEAR_LABEL, TEXT_CLEAR_DESC, clearButton),
+  );
+}
+
+function aboutSection() {
+  return el(
+    "div",
+    "about-section",
+    el("p", "about-version", TEXT_VERSION),
+    el("p", "about-tagline", TEXT_TAGLINE),
+    el("p", "about-maker", TEXT_MAKER),
+    el("p", "about-note", TEXT_STAYS_LOCAL),
+  );
+}
+
+// ---- Drawing ---------------------------------------------------------------------
 
 /** Draws the panel into `settings-panel` and binds its controls. */
-export async function renderSettings() {}
+export async function renderSettings() {
+  const panel = document.getElementById("settings-panel");
+  if (!panel) return;
+
+  // A failed question draws the switch as off, silently.
+  let autostartOn = false;
+  try {
+    autostartOn = (await isAutostartEnabled()) === true;
+  } catch {
+    autostartOn = false;
+  }
+  // Read after the question, so that a value saved meanwhile is drawn too.
+  const settings = storedSettings();
+
+  panel.replaceChildren(
+    generalSection(settings, autostartOn),
+    appearanceSection(settings),
+    switchSection(settings, TEXT_SECTION_QUICK_CAPTURE, "setting-quick-capture", "quick_capture_enabled", [
+      TEXT_SHORTCUT_LABEL,
+      TEXT_SHORTCUT_DESC,
+    ]),
+    switchSection(settings, TEXT_SECTION_NOTIFICATIONS, "setting-notifications", "notifications_enabled", [
+      TEXT_REMINDERS_LABEL,
+      TEXT_REMINDERS_DESC,
+    ]),
+    dataSection(),
+    aboutSection(),
+  );
+}

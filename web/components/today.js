@@ -1,4 +1,120 @@
-// The Today view. Not built yet: the frame shows its container empty.
+// The Today view: what has come back or is due today, on a timeline of the
+// day — long overdue, waiting now, later today — and, last, what was
+// finished today. Every call redraws from a fresh read, and the call whose
+// read completes last decides what is shown.
 
-/** Draws the view into `today-content`. */
-export async function renderToday() {}
+import { store } from "../store.js";
+import { categorizeItem } from "../utils/date-utils.js";
+import { el } from "../utils/dom.js";
+import { lineIcon } from "../utils/file-utils.js";
+import { loadSourceList } from "./category-view.js";
+import { renderItemCard } from "./item-list.js";
+import { renderTimeline, returnTime, timeLabel } from "./timeline.js";
+
+const VIEW = "today";
+const TEXT_TITLE = "Today";
+const TEXT_COUNT_LINE = (count) => `${count} things need your attention.`;
+const TEXT_OVERDUE = "OVERDUE";
+const TEXT_WAITING_NOW = "WAITING NOW";
+const TEXT_LATER_TODAY = "LATER TODAY";
+const TEXT_DONE_TODAY = "DONE TODAY";
+const TEXT_EMPTY_TITLE = "Nothing for today.";
+const TEXT_EMPTY_SUB = "Enjoy your free time, or add something for later.";
+const TEXT_READ_FAILED_LOG = "Failed to load today items:";
+const TEXT_READ_FAILED = "Failed to load Today items.";
+
+// More than this far in the past, an item is overdue rather than waiting.
+const DAY_MS = 86_400_000;
+
+const instant = (moment) => Date.parse(moment);
+
+/**
+ * Splits today's items into OVERDUE, WAITING NOW and LATER TODAY against one
+ * reading of the clock, each part earliest first; items due at the same
+ * moment keep the order they were given in.
+ */
+export function groupToday(items, now) {
+  const sorted = [...items].sort((a, b) => instant(returnTime(a)) - instant(returnTime(b)));
+  const overdue = [];
+  const waitingNow = [];
+  const laterToday = [];
+  for (const item of sorted) {
+    const due = instant(returnTime(item));
+    if (due > now) laterToday.push(item);
+    else if (now - due > DAY_MS) overdue.push(item);
+    else waitingNow.push(item);
+  }
+  return { overdue, waitingNow, laterToday };
+}
+
+const sameLocalDay = (a, b) => a.toDateString() === b.toDateString();
+
+/**
+ * The items of the whole list finished on the local date of `now`, most
+ * recently finished first; equal times keep the order they were given in.
+ */
+export function doneToday(all, now) {
+  const today = new Date(now);
+  return all
+    .filter((item) => item.status === "done" && item.completed_at && sameLocalDay(new Date(item.completed_at), today))
+    .sort((a, b) => instant(b.completed_at) - instant(a.completed_at));
+}
+
+function header(now, count) {
+  const date = new Date(now).toLocaleDateString([], { weekday: "long", month: "long", day: "numeric" });
+  return el(
+    "div",
+    "view-header timeline-view-header",
+    el("h1", "page-title", TEXT_TITLE),
+    el("div", "today-date", date),
+    el("p", "page-subtitle", TEXT_COUNT_LINE(count)),
+  );
+}
+
+function emptyState() {
+  const icon = lineIcon("today-empty", [
+    ["circle", { cx: 12, cy: 12, r: 9 }],
+    ["path", { d: "M12 7v5l3 2" }],
+  ]);
+  icon.setAttribute("stroke-width", "1.5");
+  icon.classList.add("timeline-empty-icon");
+  return el("div", "empty-state", icon, el("div", "empty-title", TEXT_EMPTY_TITLE), el("div", "empty-sub", TEXT_EMPTY_SUB));
+}
+
+/** Draws Today into `today-content`. */
+export async function renderToday() {
+  const container = document.getElementById("today-content");
+  if (!container) return;
+  const all = await loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  if (!all) return;
+  const items = all.filter((item) => categorizeItem(item) === VIEW);
+  store.set("items", items);
+
+  // One reading of the clock decides every group, so an item cannot fall
+  // between two of them while the view is drawn.
+  const now = Date.now();
+  const { overdue, waitingNow, laterToday } = groupToday(items, now);
+  const finished = doneToday(all, now);
+  if (items.length === 0 && finished.length === 0) {
+    container.replaceChildren(emptyState());
+    return;
+  }
+
+  const ordinary = (item) => renderItemCard(item, VIEW);
+  const dueTime = (item) => timeLabel(returnTime(item));
+  const timeline = renderTimeline("today-timeline", [
+    { label: TEXT_OVERDUE, items: overdue, look: "rich", danger: true, card: ordinary, time: dueTime },
+    { label: TEXT_WAITING_NOW, items: waitingNow, look: "rich", card: ordinary, time: dueTime },
+    { label: TEXT_LATER_TODAY, items: laterToday, look: "plain", card: ordinary, time: dueTime },
+    // Finished items are drawn as the completed list draws them: ticked,
+    // with Restore and a Delete that removes them for good.
+    {
+      label: TEXT_DONE_TODAY,
+      items: finished,
+      look: "plain",
+      card: (item) => renderItemCard(item, "history"),
+      time: (item) => timeLabel(item.completed_at),
+    },
+  ]);
+  container.replaceChildren(header(now, items.length), timeline);
+}

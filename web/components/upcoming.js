@@ -1,4 +1,111 @@
-// The Upcoming view. Not built yet: the frame shows its container empty.
+// The Upcoming view: everything scheduled for a later day, counted in a
+// strip and drawn on the timeline by how far ahead it lies. Every call
+// redraws from a fresh read, and the call whose read completes last decides
+// what is shown.
 
-/** Draws the view into `upcoming-content`. */
-export async function renderUpcoming() {}
+import { getDateGroup } from "../utils/date-utils.js";
+import { el } from "../utils/dom.js";
+import { lineIcon } from "../utils/file-utils.js";
+import { loadCategoryItems } from "./category-view.js";
+import { renderItemCard } from "./item-list.js";
+import { openQuickAdd } from "./quick-add.js";
+import { renderTimeline, returnTime, timeLabel } from "./timeline.js";
+
+const VIEW = "upcoming";
+const TEXT_SUBTITLE = "Everything Future You is waiting for.";
+const TEXT_TOMORROW = "Tomorrow";
+const TEXT_THIS_WEEK = "This Week";
+const TEXT_NEXT_WEEK = "Next Week";
+const TEXT_LATER = "Later";
+const TEXT_EMPTY_TITLE = "NOTHING IS WAITING AHEAD.";
+const TEXT_EMPTY_SUB = "Schedule something now and Quorvel will bring it back when it matters.";
+const TEXT_ADD_SOMETHING = "+ ADD SOMETHING";
+const TEXT_READ_FAILED_LOG = "Failed to load upcoming items:";
+const TEXT_READ_FAILED = "Failed to load Upcoming items.";
+
+// The date groups an item of a later day can fall in, in display order.
+const GROUPS = [TEXT_TOMORROW, TEXT_THIS_WEEK, TEXT_NEXT_WEEK, TEXT_LATER];
+
+/**
+ * The items by date group of their return time, as [group, items] pairs in
+ * display order, empty groups included. Items keep the order they were given
+ * in: Upcoming lists by last change, not by time.
+ */
+export function groupUpcoming(items) {
+  const byGroup = new Map(GROUPS.map((group) => [group, []]));
+  for (const item of items) byGroup.get(getDateGroup(returnTime(item)))?.push(item);
+  return [...byGroup];
+}
+
+function summaryStrip(groups) {
+  const counters = groups.map(([group, members]) => {
+    const counter = el(
+      "div",
+      "summary-counter",
+      el("div", "summary-label", group),
+      el("div", "summary-value", String(members.length)),
+    );
+    counter.dataset.group = group;
+    return counter;
+  });
+  return el("div", "summary-strip", ...counters);
+}
+
+function header(groups) {
+  return el("div", "view-header timeline-view-header", el("p", "page-subtitle", TEXT_SUBTITLE), summaryStrip(groups));
+}
+
+// The same as the sidebar's add button, whatever that does at the time.
+function addSomething() {
+  const sidebarAdd = document.getElementById("sidebar-add-btn");
+  if (sidebarAdd) sidebarAdd.click();
+  else openQuickAdd();
+}
+
+function emptyState() {
+  const icon = lineIcon("upcoming-empty", [
+    ["rect", { x: 3, y: 4, width: 18, height: 17, rx: 2 }],
+    ["path", { d: "M16 2v4M8 2v4M3 10h18" }],
+    ["circle", { cx: 12, cy: 15.5, r: 2, fill: "currentColor" }],
+  ]);
+  icon.setAttribute("stroke-width", "1");
+  icon.classList.add("timeline-empty-icon");
+  const button = el("button", "btn btn-primary timeline-empty-action", TEXT_ADD_SOMETHING);
+  button.type = "button";
+  button.addEventListener("click", addSomething);
+  return el(
+    "div",
+    "empty-state",
+    icon,
+    el("div", "empty-title", TEXT_EMPTY_TITLE),
+    el("div", "empty-sub", TEXT_EMPTY_SUB),
+    button,
+  );
+}
+
+/** Draws Upcoming into `upcoming-content`. */
+export async function renderUpcoming() {
+  const container = document.getElementById("upcoming-content");
+  if (!container) return;
+  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  if (!items) return;
+
+  if (items.length === 0) {
+    container.replaceChildren(emptyState());
+    return;
+  }
+
+  const groups = groupUpcoming(items);
+  const timeline = renderTimeline(
+    "upcoming-timeline",
+    groups.map(([group, members]) => ({
+      label: group.toUpperCase(),
+      items: members,
+      look: "plain",
+      card: (item) => renderItemCard(item, VIEW),
+      // An item only snoozed, never scheduled, has no time of its own to show.
+      time: (item) => (item.scheduled_at ? timeLabel(returnTime(item)) : null),
+    })),
+  );
+  container.replaceChildren(header(groups), timeline);
+}

@@ -3,6 +3,8 @@
 // globals the page modules use. Load the modules (dynamic import) only after
 // `installPage` has resolved, so that they find a finished document.
 /* global window, document -- installed by installPage below */
+import { readFileSync } from "node:fs";
+
 import { JSDOM } from "jsdom";
 
 import { installFakeShell } from "./fake-shell.js";
@@ -55,9 +57,16 @@ const MAIN_DOCUMENT = `
 <div id="toast-container"></div>
 `;
 
-/** Installs a fresh main document as `window` and `document`; resolves once it is complete. */
-export async function installPage({ body = MAIN_DOCUMENT } = {}) {
-  const dom = new JSDOM(`<!doctype html><html><head><title>t</title></head><body>${body}</body></html>`, {
+/**
+ * Installs a fresh main document as `window` and `document`; resolves once it
+ * is complete. `file` names one of the program's own documents under web/
+ * (such as "quick-capture.html") to load instead, as it is written.
+ */
+export async function installPage({ body = MAIN_DOCUMENT, file = null } = {}) {
+  const html = file
+    ? readFileSync(new URL(`../../../web/${file}`, import.meta.url), "utf8")
+    : `<!doctype html><html><head><title>t</title></head><body>${body}</body></html>`;
+  const dom = new JSDOM(html, {
     url: "http://localhost/",
     pretendToBeVisual: true,
   });

@@ -1,0 +1,496 @@
+// Capture in the real main document: files dropped on the window, the
+// quick-add dialog, and the schedule sheet that turns pending items into
+// NewItems. The frame (app.js) runs as in the window, over a fake shell that
+// answers commands by name.
+/* global window, document -- the jsdom page installed below */
+process.env.TZ = "America/New_York";
+
+const assert = (await import("node:assert/strict")).default;
+const { readFileSync } = await import("node:fs");
+const { afterEach, beforeEach, describe, test } = await import("node:test");
+const { JSDOM } = await import("jsdom");
+const { answerCommands, click, commandNames, makeItem, press, settle, toasts } = await import("./support/page.js");
+const { local, utc } = await import("./support/clock.js");
+
+// The page's own texts.
+const TITLE_FOR = (count) => `Schedule ${count} items together?`;
+const DEFAULT_TITLE = "When do you want this back?";
+const DUPLICATE = "This item already exists in Quorvel:";
+const ADD_AGAIN = "Add it again?";
+const SCHEDULED = "Scheduled!";
+const ADDED_SOMEDAY = "Added to Someday.";
+const SAVE_FAILED = "Failed to save item(s).";
+const NO_DATE = "Please select a date.";
+const TASK_PROMPT = "What do you need to do?";
+const LINK_PROMPT = "Paste a URL...";
+const NOTE_PROMPT = "Write a quick note...";
+const STACK_PROMPT = "Name for your new stack...";
+
+// ---- The page ----------------------------------------------------------------
+
+const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
+const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
+globalThis.window = dom.window;
+globalThis.document = dom.window.document;
+globalThis.location = dom.window.location;
+
+const BASE_ANSWERS = {
+  get_all_settings: { user_name: "Ana" },
+  get_items: [],
+  add_item: ({ item }) => makeItem(item),
+};
+const answers = { ...BASE_ANSWERS };
+const sent = answerCommands(answers);
+
+await import("../../web/app.js");
+const { showScheduleSheet } = await import("../../web/components/schedule-sheet.js");
+const { store } = await import("../../web/store.js");
+const { appState } = await import("../../web/state.js");
+
+const byId = (id) => document.getElementById(id);
+
+/** Waits, up to a deadline, until `predicate` holds. */
+async function until(predicate, what) {
+  const end = Date.now() + 2000;
+  while (!predicate()) {
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 2));
+  }
+}
+
+await until(() => document.documentElement.dataset.ready === "true", "start-up");
+
+let refreshes = 0;
+appState.on("items-changed", () => (refreshes += 1));
+
+beforeEach(async () => {
+  await settle();
+  for (const key of Object.keys(answers)) delete answers[key];
+  Object.assign(answers, BASE_ANSWERS);
+  sent.length = 0;
+  refreshes = 0;
+  byId("toast-container").replaceChildren();
+  byId("schedule-modal").hidden = true;
+  byId("quick-add-modal").hidden = true;
+  store.set("pendingItems", null);
+});
+
+afterEach(() => {
+  delete window.confirm;
+});
+
+const sheetShown = () => !byId("schedule-modal").hidden;
+const sheetTitle = () => byId("schedule-modal-title").textContent;
+const choice = (key) => document.querySelector(`#schedule-options [data-schedule="${key}"]`);
+const added = () => sent.filter((request) => request.command === "add_item").map((request) => request.args.item);
+const toastList = () => toasts().map((toast) => [toast.text, toast.type]);
+
+function freezeAt(t, time) {
+  t.mock.timers.enable({ apis: ["Date"], now: local(time).getTime() });
+}
+
+function showSheetFor(pending, note = "") {
+  store.set("pendingItems", pending);
+  showScheduleSheet();
+  byId("schedule-note-input").value = note;
+}
+
+// ---- Dropped files -------------------------------------------------------------
+
+const receive = (event, payload) => globalThis.__quorvelShell.receive(event, payload);
+
+describe("a drop", () => {
+  function answerDrop({ duplicateOf = {} } = {}) {
+    answers.detect_item_type_cmd = () => ({ item_type: "document", category: "read" });
+    answers.get_file_metadata_cmd = ({ path }) => ({ file_name: path.split("/").pop(), file_extension: ".pdf", file_size: 10 });
+    answers.check_duplicate = ({ sourcePath }) => (duplicateOf[sourcePath] ? [makeItem({ title: duplicateOf[sourcePath] })] : []);
+  }
+
+  // the answer to the duplicate question, the titles kept, the sheet's title
+  const ROWS = [
+    [false, ["a.pdf", "c.pdf"], TITLE_FOR(2)],
+    [true, ["a.pdf", "b.pdf", "c.pdf"], TITLE_FOR(3)],
+  ];
+  for (const [agree, titles, title] of ROWS) {
+    test(`of three files, one already open, ${agree ? "added again" : "refused"}: "${title}"`, async () => {
+      answerDrop({ duplicateOf: { "/d/b.pdf": "Old plan" } });
+      const questions = [];
+      window.confirm = (text) => {
+        questions.push(text);
+        return agree;
+      };
+      receive("file-drop", { paths: ["/d/a.pdf", "/d/b.pdf", "/d/c.pdf"] });
+      await until(sheetShown, "the schedule sheet");
+
+      assert.deepEqual(questions, [`${DUPLICATE}\n"Old plan"\n\n${ADD_AGAIN}`]);
+      assert.equal(sheetTitle(), title);
+      assert.deepEqual(store.get("pendingItems").map((item) => item.title), titles);
+      // One path after another, each asked about in this order.
+      const perPath = ["detect_item_type_cmd", "get_file_metadata_cmd", "check_duplicate"];
+      assert.deepEqual(commandNames(sent).filter((name) => perPath.includes(name)), [...perPath, ...perPath, ...perPath]);
+    });
+  }
+
+  test("of one file titles the sheet with its name", async () => {
+    answerDrop();
+    receive("file-drop", { paths: ["/home/ana/Quarterly report.pdf"] });
+    await until(sheetShown, "the schedule sheet");
+    assert.equal(sheetTitle(), "Quarterly report.pdf");
+  });
+
+  test("whose only file is refused shows no sheet", async () => {
+    answerDrop({ duplicateOf: { "/d/a.pdf": "Old" } });
+    window.confirm = () => false;
+    receive("file-drop", { paths: ["/d/a.pdf"] });
+    await settle();
+    assert.equal(sheetShown(), false);
+    assert.equal(store.get("pendingItems"), null);
+  });
+});
+
+describe("drop feedback", () => {
+  const zone = () => byId("drop-zone");
+
+  test("sits in the main column, unmarked until files are dragged", () => {
+    assert.equal(zone().parentElement, byId("main-content"));
+    assert.equal(zone().classList.contains("drag-over"), false);
+  });
+
+  // the report that ends the drag
+  for (const [event, payload] of [["drag-leave", null], ["file-drop", { paths: [] }]]) {
+    test(`shows on drag-over and goes on ${event}`, () => {
+      receive("drag-over", { position: { x: 5, y: 5 } });
+      assert.equal(zone().classList.contains("drag-over"), true);
+      receive(event, payload);
+      assert.equal(zone().classList.contains("drag-over"), false);
+    });
+  }
+
+  // what is dragged, over what, whether the web view's own handling is stopped
+  const GUARD = [
+    ["Files", "item list", "dragover", true],
+    ["Files", "note field", "drop", true],
+    ["text/plain", "item list", "drop", true],
+    ["text/plain", "note field", "drop", false],
+  ];
+  for (const [type, over, kind, stopped] of GUARD) {
+    test(`a ${kind} of ${type} over the ${over} is ${stopped ? "kept from" : "left to"} the web view`, () => {
+      const target = over === "note field" ? byId("schedule-note-input") : byId("inbox-content");
+      const event = new window.Event(kind, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "dataTransfer", { value: { types: [type], dropEffect: "none" } });
+      target.dispatchEvent(event);
+      assert.equal(event.defaultPrevented, stopped);
+    });
+  }
+});
+
+// ---- The schedule sheet ---------------------------------------------------------
+
+const VIDEO = {
+  title: "talk.mp4",
+  item_type: "video",
+  category: "watch",
+  source_path: "/v/talk.mp4",
+  file_name: "talk.mp4",
+  file_extension: ".mp4",
+  file_size: 2048,
+};
+const BARE = { title: "Call Bob", item_type: "", category: "", source_path: "", file_name: "", file_extension: "", file_size: 0 };
+const TYPED = { title: "Pay rent", item_type: "task", category: "do", source_path: "" };
+
+const newItem = (fields) => ({
+  title: fields.title,
+  item_type: fields.item_type,
+  source_path: fields.source_path,
+  note: fields.note,
+  category: fields.category,
+  scheduled_at: fields.scheduled_at,
+  file_name: fields.file_name ?? null,
+  file_extension: fields.file_extension ?? null,
+  file_size: fields.file_size ?? null,
+});
+
+describe("saving from the schedule sheet", () => {
+  // Wednesday 12 June 2024, 18:00 local.
+  const NOW = "2024-06-12 18:00";
+  const TOMORROW = utc("2024-06-13 09:00");
+  // name, pending items, note typed, choice, NewItems sent, success message
+  const ROWS = [
+    [
+      "Someday puts a detected video aside with no time",
+      [VIDEO],
+      "",
+      "someday",
+      [newItem({ ...VIDEO, note: null, category: "someday", scheduled_at: null })],
+      ADDED_SOMEDAY,
+    ],
+    [
+      "Tomorrow keeps the detected category",
+      [VIDEO],
+      "",
+      "tomorrow",
+      [newItem({ ...VIDEO, note: null, scheduled_at: TOMORROW })],
+      SCHEDULED,
+    ],
+    [
+      "empty and zero facts go as none, with the default type and category",
+      [BARE],
+      "",
+      "tomorrow",
+      [newItem({ title: "Call Bob", item_type: "task", source_path: null, note: null, category: "do", scheduled_at: TOMORROW })],
+      SCHEDULED,
+    ],
+    [
+      "one note, trimmed, goes on every item of a drop",
+      [VIDEO, TYPED],
+      "  before Friday  ",
+      "later_today",
+      [
+        newItem({ ...VIDEO, note: "before Friday", scheduled_at: utc("2024-06-12 20:00") }),
+        newItem({ ...TYPED, source_path: null, note: "before Friday", scheduled_at: utc("2024-06-12 20:00") }),
+      ],
+      SCHEDULED,
+    ],
+  ];
+  for (const [name, pending, note, key, expected, message] of ROWS) {
+    test(name, async (t) => {
+      freezeAt(t, NOW);
+      showSheetFor(pending, note);
+      click(choice(key).querySelector("span"));
+      await until(() => !sheetShown(), "the sheet to close");
+      assert.deepEqual(added(), expected);
+      assert.equal(store.get("pendingItems"), null);
+      assert.equal(byId("schedule-note-input").value, "");
+      assert.deepEqual(toastList(), [[message, "success"]]);
+      assert.equal(refreshes, 1);
+    });
+  }
+
+  test("a second choice while the first still saves adds nothing twice", async () => {
+    showSheetFor([VIDEO, TYPED]);
+    click(choice("someday"));
+    click(choice("tomorrow"));
+    await until(() => !sheetShown(), "the sheet to close");
+    assert.deepEqual(added().map((item) => item.title), ["talk.mp4", "Pay rent"]);
+  });
+
+  // the add that fails, the items still pending afterwards, redraws
+  const FAILURES = [
+    [0, ["talk.mp4", "Pay rent"], 0],
+    [1, ["Pay rent"], 1],
+  ];
+  for (const [failing, left, redraws] of FAILURES) {
+    test(`a failed add (item ${failing + 1} of 2) keeps the sheet, its note and what is still to add`, async (t) => {
+      t.mock.method(console, "error", () => {});
+      let calls = 0;
+      answers.add_item = ({ item }) => (calls++ === failing ? new Error("disk I/O error") : makeItem(item));
+      showSheetFor([VIDEO, TYPED], "keep me");
+      click(choice("someday"));
+      await until(() => toasts().length > 0, "the failure toast");
+      assert.deepEqual(toastList(), [[SAVE_FAILED, "error"]]);
+      assert.equal(sheetShown(), true);
+      assert.equal(byId("schedule-note-input").value, "keep me");
+      assert.deepEqual(store.get("pendingItems").map((item) => item.title), left);
+      assert.equal(refreshes, redraws);
+
+      // Another try adds only what is left.
+      sent.length = 0;
+      answers.add_item = ({ item }) => makeItem(item);
+      click(choice("someday"));
+      await until(() => !sheetShown(), "the sheet to close");
+      assert.deepEqual(added().map((item) => [item.title, item.note]), left.map((title) => [title, "keep me"]));
+    });
+  }
+});
+
+describe("the sheet's own time", () => {
+  test("Pick Date & Time fills in today's date in UTC; Set Reminder sends that local date and time", async (t) => {
+    // 21:30 in New York is already the 13th in UTC.
+    freezeAt(t, "2024-06-12 21:30");
+    showSheetFor([TYPED]);
+    assert.equal(byId("schedule-custom").hidden, true);
+    click(byId("schedule-custom-btn"));
+    assert.equal(byId("schedule-custom").hidden, false);
+    assert.equal(byId("schedule-date").value, "2024-06-13");
+    assert.equal(document.activeElement, byId("schedule-date"));
+    assert.equal(byId("schedule-time").value, "09:00", "the time starts at 09:00");
+    assert.deepEqual(added(), [], "nothing is saved yet");
+
+    byId("schedule-time").value = "14:30";
+    click(byId("schedule-custom-save"));
+    await until(() => !sheetShown(), "the sheet to close");
+    assert.deepEqual(added().map((item) => item.scheduled_at), [utc("2024-06-13 14:30")]);
+    assert.equal(byId("schedule-custom").hidden, true);
+  });
+
+  test("Set Reminder without a date says so and sends nothing", async () => {
+    showSheetFor([TYPED]);
+    click(byId("schedule-custom-btn"));
+    byId("schedule-date").value = "";
+    click(byId("schedule-custom-save"));
+    await settle();
+    assert.deepEqual(toastList(), [[NO_DATE, "error"]]);
+    assert.deepEqual(added(), []);
+    assert.equal(sheetShown(), true);
+  });
+
+  test("showing the sheet again hides the custom section and empties the note, but keeps the time", () => {
+    showSheetFor([TYPED]);
+    click(byId("schedule-custom-btn"));
+    byId("schedule-time").value = "07:15";
+    byId("schedule-note-input").value = "draft";
+    showScheduleSheet();
+    assert.equal(byId("schedule-custom").hidden, true);
+    assert.equal(byId("schedule-note-input").value, "");
+    assert.equal(byId("schedule-time").value, "07:15");
+  });
+
+  // pending items, title
+  const TITLES = [
+    [[], DEFAULT_TITLE],
+    [[TYPED], "Pay rent"],
+    [[TYPED, VIDEO], TITLE_FOR(2)],
+  ];
+  for (const [pending, title] of TITLES) {
+    test(`with ${pending.length} pending items is titled "${title}"`, () => {
+      showSheetFor(pending);
+      assert.equal(sheetTitle(), title);
+    });
+  }
+});
+
+describe("leaving the schedule sheet", () => {
+  const pressInNoteReleaseOutside = () => {
+    byId("schedule-note-input").dispatchEvent(new window.MouseEvent("mousedown", { bubbles: true }));
+    click(byId("schedule-modal"));
+  };
+  // how, whether the pending items are kept
+  const ROWS = [
+    ["the close button", () => click(byId("schedule-modal-close").querySelector("svg")), false],
+    ["a click outside the dialog", () => click(byId("schedule-modal")), false],
+    ["Escape", () => press("Escape"), true],
+  ];
+  for (const [how, leave, kept] of ROWS) {
+    test(`by ${how} ${kept ? "keeps" : "drops"} the pending items`, () => {
+      showSheetFor([TYPED]);
+      leave();
+      assert.equal(sheetShown(), false);
+      assert.deepEqual(store.get("pendingItems"), kept ? [TYPED] : null);
+      assert.deepEqual(added(), []);
+    });
+  }
+
+  test("a press inside the dialog released over the backdrop leaves it open", () => {
+    showSheetFor([TYPED]);
+    pressInNoteReleaseOutside();
+    assert.equal(sheetShown(), true);
+    assert.deepEqual(store.get("pendingItems"), [TYPED]);
+  });
+});
+
+// ---- The quick-add dialog ---------------------------------------------------------
+
+describe("quick add", () => {
+  const dialogShown = () => !byId("quick-add-modal").hidden;
+  const field = () => byId("qa-input");
+
+  function open() {
+    click(byId("sidebar-add-btn"));
+    assert.equal(dialogShown(), true);
+  }
+
+  test("opens reset to the choice of kind, whatever was left from before", () => {
+    open();
+    click(byId("qa-note"));
+    field().value = "half typed";
+    click(byId("quick-add-modal"));
+    assert.equal(dialogShown(), false, "a click outside closes it");
+    open();
+    assert.equal(byId("qa-grid").hidden, false);
+    assert.equal(byId("qa-input-area").hidden, true);
+    assert.equal(field().value, "");
+  });
+
+  // button, placeholder, what is typed, how it is sent, the pending item
+  const TYPED_ROWS = [
+    ["qa-task", TASK_PROMPT, "  Buy milk ", "Next", { title: "Buy milk", item_type: "task", category: "do", source_path: "" }],
+    ["qa-link", LINK_PROMPT, "https://youtu.be/x1", "Enter", { title: "https://youtu.be/x1", item_type: "url", category: "read", source_path: "https://youtu.be/x1" }],
+    ["qa-note", NOTE_PROMPT, "Idea", "Enter", { title: "Idea", item_type: "note", category: "do", source_path: "" }],
+    ["qa-stack", STACK_PROMPT, "Trip", "Next", { title: "Trip", item_type: "stack", category: "do", source_path: "" }],
+  ];
+  for (const [button, prompt, text, how, pending] of TYPED_ROWS) {
+    test(`${button}: "${prompt}", sent with ${how}, becomes a ${pending.item_type} of "${pending.category}"`, async () => {
+      open();
+      click(byId(button).querySelector("svg"));
+      assert.equal(byId("qa-grid").hidden, true);
+      assert.equal(field().placeholder, prompt);
+      assert.equal(document.activeElement, field());
+      field().value = text;
+      if (how === "Enter") press("Enter", field());
+      else click(byId("qa-next"));
+      assert.equal(dialogShown(), false);
+      assert.deepEqual(store.get("pendingItems"), [pending]);
+      assert.equal(sheetShown(), true);
+      assert.equal(sheetTitle(), pending.title);
+      await settle();
+      assert.deepEqual(commandNames(sent).filter((name) => name !== "get_items"), [], "a typed link is not detected");
+    });
+  }
+
+  test("Next with only blanks does nothing, and Back returns to the kinds", () => {
+    open();
+    click(byId("qa-task"));
+    field().value = "   ";
+    click(byId("qa-next"));
+    press("Enter", field());
+    assert.equal(dialogShown(), true);
+    assert.equal(sheetShown(), false);
+    assert.equal(store.get("pendingItems"), null);
+    click(byId("qa-back"));
+    assert.equal(byId("qa-grid").hidden, false);
+    assert.equal(byId("qa-input-area").hidden, true);
+  });
+
+  // path picked, title
+  const FOLDERS = [
+    ["/home/ana/Projects", "Projects"],
+    ["C:\\Users\\ana\\Music", "Music"],
+    ["/srv/share/", "/srv/share/"],
+  ];
+  for (const [path, title] of FOLDERS) {
+    test(`a folder picked at ${path} is stored as "${title}" in "files"`, async () => {
+      answers.pick_folder = path;
+      open();
+      click(byId("qa-folder"));
+      assert.equal(dialogShown(), false);
+      await until(sheetShown, "the schedule sheet");
+      assert.deepEqual(store.get("pendingItems"), [{ title, item_type: "folder", category: "files", source_path: path }]);
+      assert.deepEqual(commandNames(sent).filter((name) => name !== "get_items"), ["pick_folder"]);
+    });
+  }
+
+  test("a picked file is measured, then typed, and carries no file facts", async () => {
+    answers.pick_file = "/home/ana/clip.mov";
+    answers.get_file_metadata_cmd = { file_name: "clip.mov", file_extension: ".mov", file_size: 99 };
+    answers.detect_item_type_cmd = { item_type: "video", category: "watch" };
+    open();
+    click(byId("qa-file"));
+    await until(sheetShown, "the schedule sheet");
+    assert.deepEqual(commandNames(sent).filter((name) => name !== "get_items"), ["pick_file", "get_file_metadata_cmd", "detect_item_type_cmd"]);
+    assert.deepEqual(store.get("pendingItems"), [{ title: "clip.mov", item_type: "video", category: "watch", source_path: "/home/ana/clip.mov" }]);
+  });
+
+  // what the picker answers
+  for (const [what, answer] of [["a cancelled", null], ["a failed", new Error("No display")]]) {
+    test(`${what} file picker shows nothing and tells nothing`, async (t) => {
+      t.mock.method(console, "error", () => {});
+      answers.pick_file = answer;
+      open();
+      click(byId("qa-file"));
+      await settle();
+      assert.equal(dialogShown(), false);
+      assert.equal(sheetShown(), false);
+      assert.deepEqual(toasts(), []);
+    });
+  }
+});

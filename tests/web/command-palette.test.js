@@ -1,0 +1,382 @@
+// The command palette in the real main document, with the frame (app.js)
+// running: opening by key and button, the default and search lists, the
+// selection under the keys and the pointer, running commands and items, and
+// answers that come back after the field has changed. The shell is a fake
+// whose answers a test can hold back and release in any order.
+/* global window, document, location -- the jsdom page installed below */
+process.env.TZ = "America/New_York";
+
+const assert = (await import("node:assert/strict")).default;
+const { readFileSync } = await import("node:fs");
+const { beforeEach, describe, test } = await import("node:test");
+const { JSDOM } = await import("jsdom");
+const { click, makeItem, press, settle } = await import("./support/page.js");
+
+// ---- A fake shell with answers that can be held back -------------------------
+
+const sent = [];
+const held = [];
+let answers = {};
+let holdWhen = () => false;
+
+function answerFor(request) {
+  const key = request.command ?? `${request.service}:${request.action}`;
+  const answer = answers[key];
+  return typeof answer === "function" ? answer(request.args ?? request) : (answer ?? null);
+}
+
+const reply = (value) => (value instanceof Error ? Promise.reject(value) : Promise.resolve(JSON.stringify(value)));
+
+globalThis.webkit = {
+  messageHandlers: {
+    quorvel: {
+      postMessage(text) {
+        const request = JSON.parse(text);
+        sent.push(request);
+        if (!holdWhen(request)) return reply(answerFor(request));
+        return new Promise((resolve) => held.push({ request, release: (value) => resolve(reply(value)) }));
+      },
+    },
+  },
+};
+
+const searches = () => sent.filter((r) => r.command === "search").map((r) => r.args.query);
+const recentReads = () => sent.filter((r) => r.command === "get_items" && r.args.view === "all");
+
+// ---- The main document and the frame -------------------------------------------
+
+const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
+const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
+globalThis.window = dom.window;
+globalThis.document = dom.window.document;
+globalThis.location = dom.window.location;
+
+const byId = (id) => document.getElementById(id);
+
+/** Waits, up to a deadline, until `predicate` holds. */
+async function until(predicate, what) {
+  const end = Date.now() + 2000;
+  while (!predicate()) {
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 2));
+  }
+}
+
+// As the native side orders view "all": most recently updated first, a done
+// item among them; only the first three belong in the palette.
+const RECENT = [
+  makeItem({ id: "r1", title: "Tax return", item_type: "task" }),
+  makeItem({ id: "r2", title: "<b>Plan</b> & notes", item_type: "note", status: "done" }),
+  makeItem({ id: "r3", title: "Holiday photos", item_type: "image", source_path: "/home/u/pics" }),
+  makeItem({ id: "r4", title: "Fourth", item_type: "task" }),
+];
+const FOUND = [
+  makeItem({ id: "f1", title: "Quarterly report", item_type: "document" }),
+  makeItem({ id: "f2", title: "Report template", item_type: "file", note: "the blank one" }),
+];
+
+const BASE_ANSWERS = {
+  get_all_settings: { theme: "light", user_name: "Ada" },
+  get_items: ({ view }) => (view === "all" ? RECENT : []),
+  search: () => FOUND,
+};
+answers = { ...BASE_ANSWERS };
+
+await import("../../web/app.js");
+const { openCommandPalette } = await import("../../web/components/command-palette.js");
+const { store } = await import("../../web/store.js");
+await until(() => document.documentElement.dataset.ready === "true" && location.hash === "#inbox", "the frame");
+await new Promise((resolve) => setTimeout(resolve, 20));
+
+// ---- Helpers --------------------------------------------------------------------
+
+const palette = () => byId("command-palette-modal");
+const field = () => byId("cp-input");
+const list = () => byId("cp-results");
+const isOpen = () => !palette().hidden;
+
+// The list as text: a heading as its title, a row as its parts joined by " | ".
+function listText() {
+  return [...list().children].map((node) =>
+    node.classList.contains("cp-row") ? [...node.children].map((part) => part.textContent).join(" | ") : node.textContent,
+  );
+}
+const selectedTitle = () => list().querySelector(".cp-row.selected .cp-title")?.textContent;
+const rowTitled = (title) => [...list().querySelectorAll(".cp-row")].find((row) => row.querySelector(".cp-title").textContent === title);
+
+function keyDown(init, target = document) {
+  const event = new window.KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+  target.dispatchEvent(event);
+  return event;
+}
+
+function type(text) {
+  field().value = text;
+  field().dispatchEvent(new window.Event("input", { bubbles: true }));
+}
+
+function pressTimes(key, times) {
+  for (let i = 0; i < times; i += 1) press(key, field());
+}
+
+async function openWithDefaultList() {
+  await openCommandPalette();
+  await settle();
+}
+
+const COMMAND_ROWS = [
+  "+ | Add something | Ctrl+N",
+  "⌘ | Quick Capture | Ctrl+Shift+L",
+  "→ | Go to Today",
+  "→ | Open Someday",
+];
+const COMMANDS_ONLY = ["QUICK ACTIONS", ...COMMAND_ROWS, "RECENT"];
+const DEFAULT_LIST = [...COMMANDS_ONLY, "Tax return | TASK", "<b>Plan</b> & notes | NOTE", "Holiday photos | IMAGE"];
+const SEARCH_LIST = ["Quarterly report | DOCUMENT", "Report template | FILE"];
+
+beforeEach(async () => {
+  if (isOpen()) press("Escape");
+  holdWhen = () => false;
+  for (const { release } of held.splice(0)) release([]);
+  answers = { ...BASE_ANSWERS };
+  await settle();
+  byId("quick-add-modal").hidden = true;
+  byId("toast-container").replaceChildren();
+  sent.length = 0;
+});
+
+// ---- Opening --------------------------------------------------------------------
+
+describe("opening", () => {
+  // how it is opened, and whether a key's default is taken from the web view
+  const WAYS = [
+    ["Ctrl+K", () => keyDown({ key: "k", ctrlKey: true })],
+    ["Meta+K with a capital letter", () => keyDown({ key: "K", metaKey: true })],
+    ["Ctrl+K with the focus in the palette's own field, while open on a search", async () => {
+      await openWithDefaultList();
+      type("report");
+      await settle();
+      return keyDown({ key: "k", ctrlKey: true }, field());
+    }],
+    ["the top bar's search button", () => click(byId("btn-global-search"))],
+  ];
+  for (const [way, open] of WAYS) {
+    test(`${way} opens it on an emptied field and the default list, then focuses the field`, async () => {
+      field().value = "left over";
+      const event = await open();
+      if (event) assert.equal(event.defaultPrevented, true, "the web view's own handling is suppressed");
+      assert.equal(isOpen(), true);
+      assert.equal(field().value, "");
+      await settle();
+      assert.deepEqual(listText(), DEFAULT_LIST);
+      assert.equal(selectedTitle(), "Add something");
+      await until(() => document.activeElement === field(), "the focus in the field");
+    });
+  }
+
+  test("the recent items are the first three of view all, done included, titles shown as plain text", async () => {
+    await openWithDefaultList();
+    assert.deepEqual(recentReads().map((r) => r.args), [{ view: "all" }]);
+    assert.deepEqual(listText(), DEFAULT_LIST);
+    assert.equal(list().querySelector("b"), null, "no markup from a title");
+  });
+
+  test("a failed read of the recent items rejects for the global handler; the commands still show", async () => {
+    answers.get_items = () => new Error("Failed to query items: disk I/O error");
+    await assert.rejects(openCommandPalette(), (reason) => reason === "Failed to query items: disk I/O error");
+    assert.equal(isOpen(), true);
+    assert.deepEqual(listText(), COMMANDS_ONLY);
+  });
+});
+
+// ---- Selection ------------------------------------------------------------------
+
+describe("selection in the default list", () => {
+  // keys pressed from the top, the entry then selected
+  const ROWS = [
+    ["Arrow Up at the top stays on the first command", [["ArrowUp", 1]], "Add something"],
+    ["six Arrow Downs pass the three other commands and the RECENT heading to the third recent item", [["ArrowDown", 6]], "Holiday photos"],
+    ["a seventh Arrow Down stays on the third recent item, the last entry (no wrap-around)", [["ArrowDown", 7]], "Holiday photos"],
+    ["Arrow Down skips the RECENT heading: four downs land on the first recent item", [["ArrowDown", 4]], "Tax return"],
+    ["Arrow Up moves back one entry", [["ArrowDown", 2], ["ArrowUp", 1]], "Quick Capture"],
+  ];
+  for (const [name, keys, expected] of ROWS) {
+    test(name, async () => {
+      await openWithDefaultList();
+      for (const [key, times] of keys) pressTimes(key, times);
+      assert.equal(selectedTitle(), expected);
+      assert.equal(list().querySelectorAll(".cp-row.selected").length, 1);
+    });
+  }
+
+  test("the arrows are taken from the field", async () => {
+    await openWithDefaultList();
+    assert.equal(press("ArrowDown", field()).defaultPrevented, true);
+    assert.equal(press("ArrowUp", field()).defaultPrevented, true);
+  });
+
+  test("moving the pointer onto an entry selects it; a click runs it", async () => {
+    await openWithDefaultList();
+    let addClicks = 0;
+    byId("sidebar-add-btn").addEventListener("click", () => (addClicks += 1), { once: true });
+    const target = rowTitled("Holiday photos").querySelector(".cp-title");
+    target.dispatchEvent(new window.MouseEvent("mousemove", { bubbles: true, clientX: 40, clientY: 300 }));
+    assert.equal(selectedTitle(), "Holiday photos");
+    click(rowTitled("Quick Capture"));
+    assert.equal(isOpen(), false);
+    assert.equal(addClicks, 1, "the quick-add dialog is opened through the sidebar's add button");
+  });
+});
+
+// ---- Searching ------------------------------------------------------------------
+
+describe("searching", () => {
+  // typed text, query sent
+  const ROWS = [
+    ["  Tax Report ", "tax report"],
+    ["R", "r"],
+    ["ÉTÉ plans", "été plans"],
+  ];
+  for (const [typed, query] of ROWS) {
+    test(`"${typed}" is sent as "${query}" and the list holds only the items found`, async () => {
+      await openWithDefaultList();
+      pressTimes("ArrowDown", 3);
+      type(typed);
+      await settle();
+      assert.deepEqual(searches(), [query]);
+      assert.deepEqual(listText(), SEARCH_LIST);
+      assert.equal(selectedTitle(), "Quarterly report");
+    });
+  }
+
+  test("only spaces search nothing and show the default list", async () => {
+    await openWithDefaultList();
+    type("   ");
+    await settle();
+    assert.deepEqual(searches(), []);
+    assert.deepEqual(listText(), DEFAULT_LIST);
+  });
+
+  test("emptying the field shows the commands at once and the recent items when they arrive", async () => {
+    await openWithDefaultList();
+    type("report");
+    await settle();
+    holdWhen = (request) => request.command === "get_items";
+    type("");
+    assert.deepEqual(listText(), COMMANDS_ONLY);
+    await until(() => held.length === 1, "the recent read");
+    held.shift().release(RECENT);
+    await settle();
+    assert.deepEqual(listText(), DEFAULT_LIST);
+  });
+
+  // which of the two held answers comes back first
+  for (const order of [["ab", "abc"], ["abc", "ab"]]) {
+    test(`an answer overtaken by a later change is dropped (answers for ${order.join(" then ")})`, async () => {
+      await openWithDefaultList();
+      holdWhen = (request) => request.command === "search";
+      type("ab");
+      type("abc");
+      await until(() => held.length === 2, "both searches");
+      const byQuery = new Map(held.splice(0).map((entry) => [entry.request.args.query, entry]));
+      const ANSWERS = { ab: [makeItem({ id: "x", title: "Abacus" })], abc: [makeItem({ id: "y", title: "ABC book" })] };
+      for (const query of order) {
+        byQuery.get(query).release(ANSWERS[query]);
+        await settle();
+        assert.equal(listText().includes("Abacus | TASK"), false, `after the answer for ${query}`);
+      }
+      assert.deepEqual(listText(), ["ABC book | TASK"]);
+    });
+  }
+
+  test('a search that finds nothing shows "No results", and Enter then does nothing', async () => {
+    answers.search = [];
+    await openWithDefaultList();
+    type("zzz");
+    await settle();
+    assert.deepEqual(listText(), ["No results"]);
+    assert.equal(press("Enter", field()).defaultPrevented, true);
+    await settle();
+    assert.equal(isOpen(), true);
+    assert.equal(byId("inspector-panel").classList.contains("open"), false);
+  });
+
+  test("a failed search is logged and the list keeps what it showed", async (t) => {
+    const logged = t.mock.method(console, "error", () => {});
+    await openWithDefaultList();
+    type("report");
+    await settle();
+    answers.search = () => new Error('fts5: syntax error near "\\""');
+    type('report "');
+    await settle();
+    assert.deepEqual(listText(), SEARCH_LIST);
+    assert.equal(logged.mock.callCount(), 1);
+    assert.match(String(logged.mock.calls[0].arguments.at(-1)), /fts5: syntax error/);
+  });
+});
+
+// ---- Running entries and closing ----------------------------------------------------
+
+describe("running entries", () => {
+  test("Enter on an item closes the palette and opens the drawer on that item", async () => {
+    await openWithDefaultList();
+    type("report");
+    await settle();
+    press("ArrowDown", field());
+    assert.equal(press("Enter", field()).defaultPrevented, true);
+    assert.equal(isOpen(), false);
+    assert.notEqual(document.activeElement, field(), "the focus leaves the field");
+    assert.equal(byId("inspector-panel").classList.contains("open"), true);
+    assert.equal(byId("inspector-item-title").value, "Report template");
+    assert.equal(byId("inspector-note").value, "the blank one");
+  });
+
+  // the view shown before, arrow downs to the entry, the view it goes to, its title
+  const ROWS = [
+    ["inbox", 2, "today", "Today"],
+    ["today", 2, "today", "Today"],
+    ["inbox", 3, "someday", "Someday"],
+  ];
+  for (const [from, downs, view, title] of ROWS) {
+    test(`Enter on "${title}" navigation from ${from} shows ${view} exactly once`, async () => {
+      location.hash = from;
+      await until(() => store.get("currentView") === from && location.hash === `#${from}`, from);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      let navigations = 0;
+      const stop = store.on("currentView", () => (navigations += 1));
+      try {
+        await openWithDefaultList();
+        pressTimes("ArrowDown", downs);
+        press("Enter", field());
+        assert.equal(isOpen(), false);
+        await until(() => byId("view-title").textContent === title && !byId(`${view}-view`).hidden, view);
+        // Long enough for a second navigation by the fragment to show itself.
+        await new Promise((resolve) => setTimeout(resolve, 30));
+        await settle();
+        assert.equal(location.hash, `#${view}`);
+        assert.equal(store.get("currentView"), view);
+        assert.equal(navigations, 1);
+      } finally {
+        stop();
+      }
+    });
+  }
+
+  test("Escape closes the palette", async () => {
+    await openWithDefaultList();
+    press("Escape", field());
+    assert.equal(isOpen(), false);
+  });
+
+  test("a click on the backdrop closes it; a click in the box, or a press begun in it, does not", async () => {
+    await openWithDefaultList();
+    click(palette().querySelector(".cp-input-row"));
+    assert.equal(isOpen(), true);
+    field().dispatchEvent(new window.MouseEvent("mousedown", { bubbles: true }));
+    click(palette());
+    assert.equal(isOpen(), true, "a text selection let go over the backdrop keeps it");
+    palette().dispatchEvent(new window.MouseEvent("mousedown", { bubbles: true }));
+    click(palette());
+    assert.equal(isOpen(), false);
+  });
+});

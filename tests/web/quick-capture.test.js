@@ -1,0 +1,276 @@
+// The quick-capture window's page in its own document: what is taken for a
+// web address or a path, saving with Enter and the four buttons, failures,
+// the clipboard suggestion, Escape, the drag strip and the theme at load.
+// The shell is a fake that answers commands and services by name.
+/* global window, document -- the jsdom page installed by installPage */
+process.env.TZ = "Europe/Berlin";
+
+const assert = (await import("node:assert/strict")).default;
+const { beforeEach, describe, test } = await import("node:test");
+const { mockClock, utc } = await import("./support/clock.js");
+const { answerCommands, click, commandNames, installPage, press, settle } = await import("./support/page.js");
+
+const DETECTED = { item_type: "link", category: "read" };
+const answers = {};
+const sent = answerCommands(answers);
+
+function answerWith(table) {
+  for (const key of Object.keys(answers)) delete answers[key];
+  Object.assign(answers, { add_item: { id: "stored" }, detect_item_type_cmd: DETECTED }, table);
+}
+
+// Each document gets a fresh instance of the page module: `importPage`
+// imports it under its own query.
+async function loadPage(importPage) {
+  await installPage({ file: "quick-capture.html" });
+  await importPage();
+  for (let round = 0; round < 20 && document.documentElement.dataset.ready !== "true"; round += 1) await settle();
+  assert.equal(document.documentElement.dataset.ready, "true", "the page finished starting");
+}
+
+const field = () => document.getElementById("qc-input");
+const pill = () => document.getElementById("clipboard-suggestion");
+const button = (key) => document.querySelector(`.qc-btn[data-schedule="${key}"]`);
+const added = () => sent.filter((r) => r.command === "add_item").map((r) => r.args.item);
+const detected = () => sent.filter((r) => r.command === "detect_item_type_cmd").map((r) => r.args.source);
+const hides = () => sent.filter((r) => r.service === "window" && r.action === "hide");
+const emitted = () => sent.filter((r) => r.service === "event").map((r) => r.event);
+
+async function open(clipboard) {
+  answers["clipboard:read-text"] = clipboard;
+  globalThis.__quorvelShell.receive("quick-capture-opened", null);
+  await settle();
+}
+
+async function enter(text) {
+  field().value = text;
+  press("Enter", field());
+  await settle();
+}
+
+answerWith({ get_all_settings: { theme: "dark", user_name: "Sam" }, "clipboard:read-text": "/home/sam/notes.txt" });
+await loadPage(() => import("../../web/quick-capture.js"));
+
+describe("at load", () => {
+  test("takes the stored theme, focuses the field and offers a copied path", () => {
+    assert.equal(document.title, "Quick Capture");
+    assert.equal(document.documentElement.dataset.theme, "dark");
+    assert.equal(document.activeElement, field());
+    assert.equal(pill().hidden, false);
+    assert.equal(pill().textContent, "Save copied path?");
+  });
+});
+
+describe("capture", () => {
+  beforeEach(() => {
+    answerWith({});
+    field().value = "";
+    pill().hidden = true;
+    sent.length = 0;
+  });
+
+  test("web addresses and paths are offered from the clipboard and saved as sources", async () => {
+    const rows = [
+      // text, kind (null: plain text)
+      ["HTTPS://Example.com", "link"],
+      ["http://example.org/a?b=c", "link"],
+      ["hTtPs://mixed.example", "link"],
+      ["C:\\temp\\file.txt", "path"],
+      ["d:\\", "path"],
+      ["/home/a", "path"],
+      ["C:/temp/file.txt", null],
+      ["plain words", null],
+      ["ftp://x", null],
+      ["www.example.com", null],
+      ["C:", null],
+    ];
+    for (const [text, kind] of rows) {
+      sent.length = 0;
+      await open(text);
+      const offered = pill().hidden ? null : pill().textContent;
+      const wording = { link: "Save copied link?", path: "Save copied path?" }[kind] ?? null;
+      assert.equal(offered, wording, `suggestion for ${text}`);
+
+      await enter(text);
+      assert.deepEqual(detected(), kind ? [text] : [], `detection for ${text}`);
+      const [item] = added();
+      assert.equal(item.source_path, kind ? text : null, `source of ${text}`);
+      assert.deepEqual([item.title, item.item_type, item.category], kind ? [text, "link", "read"] : [text, "task", "do"]);
+    }
+  });
+
+  test("Enter on an empty or blank field stores nothing and leaves the window shown", async () => {
+    for (const text of ["", "   \t "]) {
+      await enter(text);
+      assert.deepEqual(commandNames(sent), [], JSON.stringify(text));
+    }
+  });
+
+  test("plain words with Enter: a task due tomorrow at 09:00, then the window hides and the main window hears", async (t) => {
+    mockClock(t)("2024-06-12 23:59");
+    await open("https://example.com/shown-before");
+    sent.length = 0;
+
+    await enter("  call the plumber  ");
+
+    assert.deepEqual(added(), [
+      {
+        title: "call the plumber",
+        item_type: "task",
+        source_path: null,
+        note: null,
+        category: "do",
+        scheduled_at: utc("2024-06-13 09:00"),
+      },
+    ]);
+    assert.deepEqual(commandNames(sent), ["add_item", "window:hide", "event:emit"]);
+    assert.equal(hides()[0].label, undefined, "hides its own window");
+    assert.deepEqual(emitted(), ["reminder-fired"]);
+    assert.equal(field().value, "");
+    assert.equal(pill().hidden, true);
+  });
+
+  test("each button saves with its preset; Someday has no time and the category someday", async (t) => {
+    // A Wednesday morning.
+    const at = mockClock(t);
+    const rows = [
+      ["later_today", utc("2024-06-12 13:30"), "read"],
+      ["tomorrow", utc("2024-06-13 09:00"), "read"],
+      ["this_weekend", utc("2024-06-15 10:00"), "read"],
+      ["someday", null, "someday"],
+    ];
+    for (const [key, scheduled, category] of rows) {
+      at("2024-06-12 10:30");
+      sent.length = 0;
+      field().value = "https://example.com/article";
+      click(button(key));
+      await settle();
+      const [item] = added();
+      assert.deepEqual([item.scheduled_at, item.category, item.item_type], [scheduled, category, "link"], key);
+      assert.deepEqual(emitted(), ["reminder-fired"], key);
+      assert.equal(field().value, "", key);
+    }
+  });
+
+  test("a failed detection or add keeps the text and the window, and a retry stores it", async (t) => {
+    const errors = t.mock.method(console, "error", () => {});
+    const rows = [
+      ["detect_item_type_cmd", "https://example.com/x", "Failed to detect type: boom"],
+      ["add_item", "pay the rent", "Failed to add item: database is locked"],
+    ];
+    for (const [command, text, reason] of rows) {
+      answerWith({ [command]: new Error(reason) });
+      sent.length = 0;
+      errors.mock.resetCalls();
+      await enter(text);
+      assert.equal(field().value, text, command);
+      assert.deepEqual(hides(), [], command);
+      assert.deepEqual(emitted(), [], command);
+      assert.deepEqual(errors.mock.calls.map((call) => call.arguments), [["Failed to add item via QC:", reason]], command);
+
+      answerWith({});
+      press("Enter", field());
+      await settle();
+      assert.equal(added().at(-1).title, text, `${command} retried`);
+      assert.equal(field().value, "", `${command} retried`);
+    }
+  });
+
+  test("a second Enter while the save is still waiting stores the line once", async () => {
+    field().value = "water the plants";
+    press("Enter", field());
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(added().map((item) => item.title), ["water the plants"]);
+  });
+});
+
+describe("clipboard suggestion", () => {
+  beforeEach(() => {
+    answerWith({});
+    sent.length = 0;
+  });
+
+  test("opening with a copied address offers it; a click fills the field and stores nothing", async () => {
+    field().value = "left over";
+    await open("https://example.com/read-later");
+    assert.equal(field().value, "", "opening empties the field");
+    assert.equal(pill().hidden, false);
+    assert.equal(pill().textContent, "Save copied link?");
+
+    click(pill());
+    await settle();
+    assert.equal(field().value, "https://example.com/read-later");
+    assert.equal(document.activeElement, field());
+    assert.equal(pill().hidden, true);
+    assert.deepEqual(commandNames(sent), ["clipboard:read-text"]);
+  });
+
+  test("a clipboard that cannot be read on opening gives a warning and no suggestion", async (t) => {
+    const warnings = t.mock.method(console, "warn", () => {});
+    await open("https://example.com/copied");
+    await open(new Error("No clipboard owner"));
+    assert.equal(pill().hidden, true);
+    assert.deepEqual(warnings.mock.calls.map((call) => call.arguments), [["Could not read clipboard:", "No clipboard owner"]]);
+  });
+
+  test("Escape hides the window and keeps the text; the next opening empties the field", async () => {
+    field().value = "half a thought";
+    press("Escape", field());
+    await settle();
+    assert.deepEqual(commandNames(sent), ["window:hide"]);
+    assert.equal(field().value, "half a thought");
+
+    field().blur();
+    await open(null);
+    assert.equal(field().value, "");
+    assert.equal(document.activeElement, field());
+    assert.equal(pill().hidden, true);
+  });
+});
+
+describe("drag strip", () => {
+  beforeEach(() => {
+    answerWith({});
+    sent.length = 0;
+  });
+
+  const pressOn = (element) =>
+    element.dispatchEvent(new window.MouseEvent("mousedown", { button: 0, detail: 1, bubbles: true, cancelable: true }));
+
+  test("a press on the strip moves the window; a press on the suggestion or the field does not", async () => {
+    await open("https://example.com/copied");
+    sent.length = 0;
+    pressOn(pill());
+    pressOn(field());
+    await settle();
+    assert.deepEqual(commandNames(sent), []);
+
+    pressOn(document.querySelector(".qc-container > .drag-region"));
+    await settle();
+    assert.deepEqual(commandNames(sent), ["window:start-move"]);
+  });
+});
+
+// Each of these loads the document again, so they come last.
+describe("theme at load", () => {
+  test("a missing or empty theme, or settings that cannot be read, give light", async (t) => {
+    const errors = t.mock.method(console, "error", () => {});
+    const warnings = t.mock.method(console, "warn", () => {});
+    const failed = "Failed to load settings: no such table";
+    const rows = [
+      [{ theme: "" }, [], () => import("../../web/quick-capture.js?theme=empty")],
+      [{ user_name: "Sam" }, [], () => import("../../web/quick-capture.js?theme=missing")],
+      [new Error(failed), [["Failed to load theme:", failed]], () => import("../../web/quick-capture.js?theme=unreadable")],
+    ];
+    for (const [settings, logged, importPage] of rows) {
+      errors.mock.resetCalls();
+      answerWith({ get_all_settings: settings, "clipboard:read-text": new Error("No clipboard owner") });
+      await loadPage(importPage);
+      assert.equal(document.documentElement.dataset.theme, "light", JSON.stringify(settings));
+      assert.deepEqual(errors.mock.calls.map((call) => call.arguments), logged);
+      assert.equal(pill().hidden, true);
+      assert.equal(warnings.mock.callCount(), 0, "the check at load fails silently");
+    }
+  });
+});

@@ -1,0 +1,364 @@
+// The Settings panel in the real main document: the controls' first states
+// from the stored settings, the theme buttons, the switches, the name, the
+// start-up switch, backups, the data folder, clearing completed items and
+// the about block. The shell is a fake that answers commands from a table.
+/* global window, document -- the jsdom page installed below */
+const assert = (await import("node:assert/strict")).default;
+const { readFileSync } = await import("node:fs");
+const { beforeEach, describe, test } = await import("node:test");
+const { JSDOM } = await import("jsdom");
+const { answerCommands, click, commandNames, makeItem, settle, toasts } = await import("./support/page.js");
+
+const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
+const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
+globalThis.window = dom.window;
+globalThis.document = dom.window.document;
+globalThis.location = dom.window.location;
+
+// The nine rows a fresh database holds.
+const DEFAULTS = {
+  theme: "system",
+  close_to_tray: "true",
+  launch_at_startup: "false",
+  notifications_enabled: "true",
+  default_reminder: "tomorrow_9am",
+  snooze_default: "1_hour",
+  shortcut_quick_capture: "CmdOrCtrl+Shift+L",
+  quick_capture_enabled: "true",
+  onboarding_complete: "false",
+};
+
+// Mutated by the tests; the fake shell looks answers up in it on every call.
+const answers = {};
+const sent = answerCommands(answers);
+const START_ANSWERS = {
+  get_all_settings: { ...DEFAULTS, user_name: "Ann" },
+  get_items: ({ view }) => (view === "all" ? [makeItem({ id: "a", title: "Waiting" })] : []),
+  is_autostart_enabled: false,
+};
+Object.assign(answers, START_ANSWERS);
+
+const app = await import("../../web/app.js");
+const { store } = await import("../../web/store.js");
+const { renderSettings } = await import("../../web/components/settings-panel.js");
+const end = Date.now() + 2000;
+while (document.documentElement.dataset.ready !== "true" && Date.now() < end) await settle();
+await app.navigateTo("settings");
+await settle();
+
+const byId = (id) => document.getElementById(id);
+const panel = () => byId("settings-panel");
+const themeButton = (theme) => panel().querySelector(`.theme-option[data-theme="${theme}"]`);
+const activeThemes = () => [...panel().querySelectorAll(".theme-option.active")].map((node) => node.dataset.theme);
+const shown = () => toasts().map(({ text, type }) => [text, type]);
+const saves = () => sent.filter((r) => r.command === "save_setting").map((r) => r.args);
+
+/** Draws the panel from `settings` with the system answering `autostart`; then forgets what was sent. */
+async function draw(settings, autostart = false) {
+  store.set("settings", settings);
+  answers.is_autostart_enabled = autostart;
+  await renderSettings();
+  await settle();
+  sent.length = 0;
+}
+
+function flip(input) {
+  input.checked = !input.checked;
+  input.dispatchEvent(new window.Event("change", { bubbles: true }));
+}
+
+let confirmations = [];
+function answerConfirm(answer) {
+  window.confirm = (text) => {
+    confirmations.push(text);
+    return answer;
+  };
+}
+
+beforeEach(async () => {
+  await settle();
+  for (const key of Object.keys(answers)) delete answers[key];
+  Object.assign(answers, START_ANSWERS);
+  byId("toast-container").replaceChildren();
+  confirmations = [];
+  sent.length = 0;
+});
+
+// ---- Drawing ---------------------------------------------------------------------
+
+describe("drawing", () => {
+  test("the sections, rows, descriptions and buttons in order, and the about block", async () => {
+    await draw({ ...DEFAULTS });
+    const rows = [...panel().querySelectorAll(".settings-section")].map((section) => [
+      section.querySelector(".settings-section-title").textContent,
+      [...section.querySelectorAll(".setting-row")].map((row) => [
+        row.querySelector(".setting-label").textContent,
+        row.querySelector(".setting-desc")?.textContent ?? null,
+        [...row.querySelectorAll("button")].map((node) => node.textContent).join("|"),
+      ]),
+    ]);
+    assert.deepEqual(rows, [
+      ["General", [
+        ["Your Name", "How Quorvel should greet you", "Save"],
+        ["Launch at Windows Startup", "Start Quorvel when you log in", ""],
+        ["Close to System Tray", "Keep Quorvel running in the background when closed", ""],
+      ]],
+      ["Appearance", [["Theme", null, "Light|Dark|System"]]],
+      ["Quick Capture", [["Global Shortcut", "Ctrl + Shift + L", ""]]],
+      ["Notifications", [["Enable Reminders", "Show Windows notifications when items are due", ""]]],
+      ["Data", [
+        ["Export Backup", null, "Export"],
+        ["Import Backup", null, "Import"],
+        ["Open Data Location", null, "Open Folder"],
+        ["Clear Completed Items", "Permanently delete all completed items", "Clear"],
+      ]],
+    ]);
+    assert.equal(byId("setting-user-name").placeholder, "Friend");
+    assert.ok(byId("btn-clear-done").classList.contains("btn-danger"));
+    assert.deepEqual(
+      [...panel().querySelectorAll(".about-section p")].map((node) => node.textContent),
+      ["Quorvel 1.0.0", "Drop it now. Deal with it later.", "Made by Talvenor", "Your items stay on this computer."],
+    );
+    assert.equal(panel().lastElementChild.className, "about-section");
+  });
+
+  // settings, the system's answer, then: start-up, tray, shortcut, reminders, active theme, name field
+  const NAME = `<b>"Zoë" & 'co'</b>`;
+  const ROWS = [
+    ["a fresh database", { ...DEFAULTS }, false, [false, true, true, true, "system", ""]],
+    ["an empty map", {}, false, [false, false, true, true, "light", ""]],
+    ["changed values", { theme: "dark", close_to_tray: "false", quick_capture_enabled: "false",
+      notifications_enabled: "false", user_name: NAME }, true, [true, false, false, false, "dark", NAME]],
+    ["odd values", { theme: "blue", close_to_tray: "yes", quick_capture_enabled: "", notifications_enabled: "0" },
+      new Error("no sign-in list"), [false, false, true, true, "light", ""]],
+  ];
+  for (const [what, settings, autostart, expected] of ROWS) {
+    test(`first states from ${what}`, async () => {
+      await draw(settings, autostart);
+      const switches = ["setting-autostart", "setting-close-tray", "setting-quick-capture", "setting-notifications"];
+      assert.deepEqual(
+        [...switches.map((id) => byId(id).checked), ...activeThemes(), byId("setting-user-name").value],
+        expected,
+      );
+      assert.deepEqual(toasts(), [], "drawing says nothing");
+    });
+  }
+
+  test("each drawing asks the system again, and a second drawing replaces the first", async () => {
+    store.set("settings", {});
+    answers.is_autostart_enabled = false;
+    await renderSettings();
+    answers.is_autostart_enabled = true;
+    await renderSettings();
+    assert.deepEqual(commandNames(sent), ["is_autostart_enabled", "is_autostart_enabled"]);
+    assert.equal(panel().querySelectorAll("#setting-autostart").length, 1);
+    assert.equal(byId("setting-autostart").checked, true);
+  });
+});
+
+// ---- Theme -----------------------------------------------------------------------
+
+describe("theme buttons", () => {
+  test("a click applies the theme at once, then saves it, stores it and marks the button", async () => {
+    await draw({ ...DEFAULTS });
+    click(themeButton("dark"));
+    assert.equal(document.documentElement.dataset.theme, "dark", "applied before the save answers");
+    await settle();
+    assert.deepEqual(saves(), [{ key: "theme", value: "dark" }]);
+    assert.equal(store.get("settings").theme, "dark");
+    assert.deepEqual(activeThemes(), ["dark"]);
+
+    click(themeButton("light"));
+    await settle();
+    assert.equal(document.documentElement.dataset.theme, "light");
+    assert.deepEqual(activeThemes(), ["light"]);
+    assert.deepEqual(toasts(), []);
+  });
+
+  test("a failed save keeps the applied theme but leaves the mark and the store, and says why", async () => {
+    await draw({ ...DEFAULTS });
+    answers.save_setting = new Error("Failed to save setting: disk I/O error");
+    click(themeButton("dark"));
+    await settle();
+    assert.equal(document.documentElement.dataset.theme, "dark");
+    assert.equal(store.get("settings").theme, "system");
+    assert.deepEqual(activeThemes(), ["system"]);
+    assert.deepEqual(shown(), [["Failed to save setting: disk I/O error", "error"]]);
+  });
+});
+
+// ---- Switches --------------------------------------------------------------------
+
+describe("setting switches", () => {
+  // switch, key, stored value before, value saved after one change
+  const ROWS = [
+    ["setting-close-tray", "close_to_tray", "true", "false"],
+    ["setting-close-tray", "close_to_tray", undefined, "true"],
+    ["setting-quick-capture", "quick_capture_enabled", undefined, "false"],
+    ["setting-notifications", "notifications_enabled", "true", "false"],
+    ["setting-notifications", "notifications_enabled", "false", "true"],
+  ];
+  for (const [id, key, before, after] of ROWS) {
+    test(`${key} from ${before} saves "${after}", silently, and a later drawing shows it`, async () => {
+      await draw(before === undefined ? {} : { [key]: before });
+      flip(byId(id));
+      await settle();
+      assert.deepEqual(saves(), [{ key, value: after }]);
+      assert.equal(store.get("settings")[key], after);
+      assert.deepEqual(toasts(), []);
+      await renderSettings();
+      assert.equal(byId(id).checked, after === "true");
+    });
+  }
+
+  test("a failed save is shown as an error and not stored", async () => {
+    await draw({ notifications_enabled: "true" });
+    answers.save_setting = new Error("Failed to save setting: database is locked");
+    flip(byId("setting-notifications"));
+    await settle();
+    assert.equal(store.get("settings").notifications_enabled, "true");
+    assert.deepEqual(shown(), [["Failed to save setting: database is locked", "error"]]);
+  });
+});
+
+// ---- Name ------------------------------------------------------------------------
+
+describe("name", () => {
+  // typed, answer, saved value (or none), toast
+  const ROWS = [
+    ["  Ann Lee  ", null, "Ann Lee", ["Name saved successfully.", "success"]],
+    ["   ", null, undefined, undefined],
+    ["Bo", new Error("Failed to save setting: disk full"), "Bo", ["Failed to save setting: disk full", "error"]],
+  ];
+  for (const [typed, answer, saved, toast] of ROWS) {
+    test(`"${typed}" ${answer ? "failing" : ""}`, async () => {
+      await draw({ user_name: "Old" });
+      answers.save_setting = answer;
+      byId("setting-user-name").value = typed;
+      click(byId("btn-save-name"));
+      await settle();
+      assert.deepEqual(saves(), saved === undefined ? [] : [{ key: "user_name", value: saved }]);
+      assert.equal(store.get("settings").user_name, answer || saved === undefined ? "Old" : saved);
+      assert.deepEqual(shown(), toast ? [toast] : []);
+    });
+  }
+});
+
+// ---- Start-up --------------------------------------------------------------------
+
+describe("start-up switch", () => {
+  // system's state, set_autostart's answer, toast; the switch stays moved either way
+  const ROWS = [
+    [false, null, ["Startup enabled.", "info"]],
+    [true, null, ["Startup disabled.", "info"]],
+    [true, new Error("No such file or directory"), ["Failed to change startup setting.", "error"]],
+  ];
+  for (const [on, answer, toast] of ROWS) {
+    test(`turning it ${on ? "off" : "on"}${answer ? ", failing," : ""} shows "${toast[0]}"`, async () => {
+      await draw({ ...DEFAULTS }, on);
+      answers.set_autostart = answer;
+      flip(byId("setting-autostart"));
+      await settle();
+      const calls = sent.filter((r) => r.command === "set_autostart").map((r) => r.args);
+      assert.deepEqual(calls, [{ enabled: !on }]);
+      assert.equal(byId("setting-autostart").checked, !on);
+      assert.deepEqual(shown(), [toast]);
+      assert.deepEqual(saves(), [], "no stored setting backs it");
+    });
+  }
+});
+
+// ---- Backups ---------------------------------------------------------------------
+
+describe("backups", () => {
+  // button, command, answer, toast
+  const ROWS = [
+    ["btn-export", "export_backup", "Backup exported successfully.", ["Backup exported successfully.", "success"]],
+    ["btn-export", "export_backup", new Error("Export cancelled."), null],
+    ["btn-export", "export_backup", new Error("Failed to write backup file: Permission denied"),
+      ["Failed to write backup file: Permission denied", "error"]],
+    ["btn-import", "import_backup", "Restored 3 items.", ["Restored 3 items.", "success"]],
+    ["btn-import", "import_backup", new Error("Import cancelled."), null],
+    ["btn-import", "import_backup", new Error("Invalid backup file: expected value at line 1 column 1"),
+      ["Invalid backup file: expected value at line 1 column 1", "error"]],
+  ];
+  for (const [id, command, answer, toast] of ROWS) {
+    const what = answer instanceof Error ? answer.message : answer;
+    test(`${command} answering "${what}" shows ${toast ? toast[1] : "nothing"}`, async () => {
+      await draw({ ...DEFAULTS });
+      answers[command] = answer;
+      click(byId(id));
+      await settle();
+      assert.equal(commandNames(sent).filter((name) => name === command).length, 1);
+      assert.deepEqual(shown(), toast ? [toast] : []);
+      assert.equal(byId(id).disabled, false, "the button is usable again");
+    });
+  }
+
+  test("after an import the settings, the theme, the panel and the counts follow the database", async () => {
+    await app.navigateTo("settings");
+    await draw({ ...DEFAULTS, user_name: "Ann" });
+    answers.import_backup = "Restored 2 items.";
+    answers.get_all_settings = { ...DEFAULTS, theme: "dark", notifications_enabled: "false", user_name: "Bea" };
+    const restored = [makeItem({ id: "r1" }), makeItem({ id: "r2" }), makeItem({ id: "r3" })];
+    answers.get_items = ({ view }) => (view === "all" ? restored : []);
+    click(byId("btn-import"));
+    await settle();
+    await settle();
+    assert.deepEqual(store.get("settings"), answers.get_all_settings);
+    assert.equal(document.documentElement.dataset.theme, "dark");
+    assert.deepEqual(activeThemes(), ["dark"]);
+    assert.equal(byId("setting-notifications").checked, false);
+    assert.equal(byId("setting-user-name").value, "Bea");
+    assert.equal(byId("badge-inbox").textContent, "3");
+    assert.ok(sent.some((r) => r.command === "get_items" && r.args.view === "all"), "the counts are read again");
+  });
+
+  test("a cancelled or failed import reloads nothing", async () => {
+    await draw({ ...DEFAULTS });
+    for (const failure of ["Import cancelled.", "Failed to read backup file: Is a directory"]) {
+      answers.import_backup = new Error(failure);
+      click(byId("btn-import"));
+      await settle();
+    }
+    assert.deepEqual(commandNames(sent), ["import_backup", "import_backup"]);
+  });
+});
+
+// ---- Data folder and clearing ----------------------------------------------------
+
+describe("data folder and clearing", () => {
+  test("Open Folder asks for the data folder; a failure shows its text", async () => {
+    await draw({});
+    click(byId("btn-data-location"));
+    await settle();
+    assert.deepEqual(commandNames(sent), ["open_data_location"]);
+    assert.deepEqual(toasts(), []);
+
+    answers.open_data_location = new Error("Failed to open data folder: no handler");
+    click(byId("btn-data-location"));
+    await settle();
+    assert.deepEqual(shown(), [["Failed to open data folder: no handler", "error"]]);
+  });
+
+  // confirmed, answer, toast
+  const ROWS = [
+    [true, 3, ["Cleared 3 completed items.", "info"]],
+    [true, 1, ["Cleared 1 completed items.", "info"]],
+    [true, new Error("Failed to clear completed items: database is locked"),
+      ["Failed to clear completed items: database is locked", "error"]],
+    [false, 3, null],
+  ];
+  for (const [confirmed, answer, toast] of ROWS) {
+    test(`Clear ${confirmed ? "confirmed" : "declined"}: ${toast ? toast[0] : "nothing sent"}`, async () => {
+      await draw({});
+      answerConfirm(confirmed);
+      answers.clear_completed = answer;
+      click(byId("btn-clear-done"));
+      await settle();
+      assert.deepEqual(confirmations, ["Permanently delete all completed items? This cannot be undone."]);
+      assert.equal(sent.some((r) => r.command === "clear_completed"), confirmed);
+      assert.deepEqual(shown(), toast ? [toast] : []);
+    });
+  }
+});
