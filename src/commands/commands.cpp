@@ -289,7 +289,16 @@ Result<Answer> export_backup_cmd(CommandContext const& c, Json const&)
 
 Result<Answer> import_backup_cmd(CommandContext const& c, Json const&)
 {
-    return text_answer(import_backup(c.state, c.services.dialogs));
+    auto restored = text_answer(import_backup(c.state, c.services.dialogs));
+    if (!restored)
+        return restored;
+    // The backup brings its own quick-capture switch: apply it as a save of
+    // the setting would, instead of at the next start.
+    if (auto db = db::open_connection(c.state.db_path)) {
+        auto value = db::read_setting(*db, "quick_capture_enabled");
+        c.services.shortcut.set_enabled(!(value && *value && **value == "false"));
+    }
+    return restored;
 }
 
 Result<Answer> open_data_location_cmd(CommandContext const& c, Json const&)

@@ -232,6 +232,22 @@ TEST_F(CommandsTest, SavingTheQuickCaptureSwitchTakesOrReleasesTheShortcut)
     EXPECT_EQ(shortcut.changes, (std::vector<bool> { false, true, true, true }));
 }
 
+TEST_F(CommandsTest, ImportingABackupAppliesItsQuickCaptureSwitch)
+{
+    TempDir folder;
+    auto const backup = folder.path() / "backup.json";
+    std::ofstream(backup) << R"({"version":"1.0.0","exported_at":"2024-01-01T00:00:00+00:00","items":[],)"
+                             R"("settings":{"quick_capture_enabled":"false"}})";
+    dialogs.answer = backup.string();
+    ok("import_backup");
+    EXPECT_EQ(shortcut.changes, (std::vector<bool> { false }));
+
+    // A refused file changes nothing.
+    std::ofstream(backup) << "not a backup";
+    EXPECT_FALSE(call("import_backup", Json::object()));
+    EXPECT_EQ(shortcut.changes, (std::vector<bool> { false }));
+}
+
 TEST_F(CommandsTest, SignInLaunchAnswersThroughTheService)
 {
     EXPECT_EQ(ok("is_autostart_enabled"), Json(false));
