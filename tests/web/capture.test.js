@@ -158,11 +158,16 @@ describe("drop feedback", () => {
 
   // the report that ends the drag
   for (const [event, payload] of [["drag-leave", null], ["file-drop", { paths: [] }]]) {
-    test(`shows on drag-over and goes on ${event}`, () => {
+    test(`shows on drag-over and goes on ${event}, also from a view's own drop area`, () => {
+      const homeZone = document.createElement("div");
+      homeZone.className = "drop-zone drag-over";
+      byId("main-content").append(homeZone);
       receive("drag-over", { position: { x: 5, y: 5 } });
       assert.equal(zone().classList.contains("drag-over"), true);
       receive(event, payload);
       assert.equal(zone().classList.contains("drag-over"), false);
+      assert.equal(homeZone.classList.contains("drag-over"), false);
+      homeZone.remove();
     });
   }
 

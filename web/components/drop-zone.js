@@ -24,6 +24,10 @@ export function showDropFeedback() {
 /** Hides the feedback; on the shell's drag-leave and file-drop reports. */
 export function hideDropFeedback() {
   zone()?.classList.remove("drag-over");
+  // Once the drag has left the window or been dropped, nothing is over a
+  // view's own drop area either; WebKit's last drag event over one may not
+  // say that it left.
+  for (const area of document.querySelectorAll(".drop-zone.drag-over")) area.classList.remove("drag-over");
 }
 
 function isEditable(target) {

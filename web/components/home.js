@@ -154,8 +154,12 @@ function uploadIcon() {
 function watchDrags(zone) {
   const show = () => zone.classList.add("drag-over");
   const hide = (event) => {
-    // Moving onto the zone's own text is not leaving it.
-    if (event.type === "dragleave" && zone.contains(event.relatedTarget)) return;
+    // Moving onto the zone's own text is not leaving it. WebKit gives drag
+    // events no related target, so the point under the pointer decides.
+    if (event.type === "dragleave") {
+      const under = event.relatedTarget ?? document.elementFromPoint?.(event.clientX, event.clientY);
+      if (zone.contains(under)) return;
+    }
     zone.classList.remove("drag-over");
   };
   zone.addEventListener("dragenter", show);

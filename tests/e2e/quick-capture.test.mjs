@@ -1,0 +1,197 @@
+// The quick-capture window of the real program, used as a user would: the
+// global shortcut, typing, Enter, and a click on the suggestion of a copied
+// web address. Its page has no automation session of its own, so what it did
+// is read from the database and from the main window, and the suggestion is
+// found on the screen by its colour. Screenshots of the window with its
+// suggestion, light and dark, go to build/screenshots/.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, test } from "node:test";
+
+import { launchApp } from "./support/app.mjs";
+import { python, query, screenshot } from "./support/helpers.mjs";
+import { sleep, start, stop, waitFor } from "./support/processes.mjs";
+import { makeProfile } from "./support/profile.mjs";
+import { clockOf, isTomorrowAtNine, navigate, waitForTimelineEntry } from "./support/views.mjs";
+import { findWindow, xdotool } from "./support/x11.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const screenshots = process.env.QUORVEL_SCREENSHOTS ?? join(root, "build", "screenshots");
+mkdirSync(screenshots, { recursive: true });
+
+const TEXT_QC_TITLE = "Quick Capture";
+const TEXT_TOMORROW_GROUP = "Tomorrow";
+
+const KEYS = "ctrl+shift+l";
+// The themes' accent (the suggestion's background) and surface (the panel's).
+const LOOK = {
+  light: { accent: "E85D24", surface: [255, 255, 255] },
+  lightHover: { accent: "D94F18" },
+  dark: { accent: "FF7033", surface: [29, 29, 26] },
+};
+
+let app;
+let clipboardOwner;
+
+before(async () => {
+  app = await launchApp({ profile: makeProfile("quick-capture") });
+  // With a name saved the main window shows no first-run prompt behind ours.
+  assert.deepEqual(await app.call("save_setting", { key: "user_name", value: "Robin" }), { value: null });
+  await app.driver.navigate().refresh();
+  await app.waitReady();
+});
+after(async () => {
+  await app?.quit();
+  if (clipboardOwner) await stop(clipboardOwner.pid);
+});
+
+function quickCapture() {
+  return findWindow(TEXT_QC_TITLE, app.pid);
+}
+
+function waitForQuickCapture(state) {
+  return waitFor(() => quickCapture()?.mapState === state, {
+    timeout: 10000,
+    what: `the quick-capture window to be ${state === "IsViewable" ? "shown" : "hidden"}`,
+  });
+}
+
+/** Opens the window with the shortcut and waits until it has the keyboard. */
+async function openQuickCapture() {
+  assert.equal(quickCapture()?.mapState, "IsUnMapped");
+  xdotool("key", KEYS);
+  await waitForQuickCapture("IsViewable");
+  const window = quickCapture();
+  await waitFor(() => Number(xdotool("getwindowfocus")) === window.id, {
+    timeout: 5000,
+    what: "the quick-capture window to take the keyboard",
+  });
+  await sleep(200); // the page focuses its field when it hears the window opened
+  return window;
+}
+
+/** The suggestion on the screen: the solid patch of the accent colour inside the window. */
+function findSuggestion(window, theme) {
+  const found = JSON.parse(
+    python("pixels.py", "patch", window.x, window.y, window.width, window.height, LOOK[theme].accent, 12),
+  );
+  return found && found.width >= 40 && found.height >= 10 ? found : null;
+}
+
+async function waitForSuggestion(window, theme) {
+  let last = null;
+  // Found twice in the same place: it has finished sliding in.
+  return waitFor(
+    () => {
+      const found = findSuggestion(window, theme);
+      const settled = found && last && JSON.stringify(found) === JSON.stringify(last);
+      last = found;
+      return settled ? found : null;
+    },
+    { timeout: 10000, interval: 150, what: "the copied-link suggestion on the screen" },
+  );
+}
+
+/** The panel's colour, in its drag strip at the middle of the window. */
+function panelColour(window) {
+  return JSON.parse(python("pixels.py", "at", window.x + Math.round(window.width / 2), window.y + 10 + 8));
+}
+
+/** Makes xclip own the clipboard with `text` until it is stopped. */
+async function holdClipboard(text) {
+  const owner = start("xclip", ["-selection", "clipboard", "-quiet"], { stdio: ["pipe", "pipe", "pipe"] });
+  owner.stdin.end(text);
+  await waitFor(
+    () => {
+      try {
+        return execFileSync("xclip", ["-selection", "clipboard", "-o"], {
+          encoding: "utf8",
+          timeout: 2000,
+          stdio: ["ignore", "pipe", "ignore"],
+        }) === text;
+      } catch {
+        return false;
+      }
+    },
+    { what: "xclip to hold the clipboard" },
+  );
+  return owner;
+}
+
+test("a typed line with Enter is stored for tomorrow at 09:00, the window hides, and the main window's Upcoming shows it", async () => {
+  const line = "Call the dentist about Tuesday";
+  await navigate(app, "upcoming");
+  const since = new Date();
+  await openQuickCapture();
+  xdotool("type", "--delay", "15", line);
+  xdotool("key", "Return");
+  await waitForQuickCapture("IsUnMapped");
+
+  const rows = query(
+    app.profile.dbPath,
+    `SELECT item_type, category, source_path, note, status, scheduled_at FROM items WHERE title = '${line}'`,
+  );
+  assert.equal(rows.length, 1, `stored: ${JSON.stringify(rows)}`);
+  const [[type, category, sourcePath, note, status, scheduledAt]] = rows;
+  assert.deepEqual([type, category, sourcePath, note, status], ["task", "do", null, null, "scheduled"]);
+  assert.ok(isTomorrowAtNine(scheduledAt, since), scheduledAt);
+
+  // The main window hears of it and redraws the view it shows, unasked.
+  const [, entry] = await waitForTimelineEntry(app, "upcoming-timeline", TEXT_TOMORROW_GROUP, line);
+  assert.deepEqual(clockOf(entry.label), { hour: 9, minute: 0 }, `time label "${entry.label}"`);
+});
+
+test("a copied web address is offered inside the window, and a click on the offer fills the field", async () => {
+  const address = "https://example.com/articles/quiet-hours?ref=e2e";
+  clipboardOwner = await holdClipboard(address);
+  const since = new Date();
+  const window = await openQuickCapture();
+  const pill = await waitForSuggestion(window, "light");
+  // Wholly inside the window, clear of its edges.
+  assert.ok(pill.left > window.x && pill.top > window.y, JSON.stringify({ pill, window }));
+  assert.ok(pill.left + pill.width < window.x + window.width && pill.top + pill.height < window.y + window.height);
+  assert.deepEqual(panelColour(window), LOOK.light.surface);
+  screenshot(join(screenshots, "quick-capture-light.png"));
+
+  xdotool("mousemove", pill.left + Math.round(pill.width / 2), pill.top + Math.round(pill.height / 2));
+  await sleep(300);
+  xdotool("click", 1);
+  // Taken, the offer goes (and its hover colour with it).
+  await waitFor(() => findSuggestion(window, "light") === null && findSuggestion(window, "lightHover") === null, {
+    what: "the offer to go once clicked",
+  });
+  xdotool("key", "Return");
+  await waitForQuickCapture("IsUnMapped");
+  xdotool("mousemove", 5, 795);
+
+  const rows = query(
+    app.profile.dbPath,
+    `SELECT item_type, category, source_path, scheduled_at FROM items WHERE title = '${address}'`,
+  );
+  assert.equal(rows.length, 1, `stored: ${JSON.stringify(rows)}`);
+  const [[type, category, sourcePath, scheduledAt]] = rows;
+  assert.deepEqual([type, category, sourcePath], ["url", "visit", address]);
+  assert.ok(isTomorrowAtNine(scheduledAt, since), scheduledAt);
+});
+
+test("with the dark theme saved, the window is dark from the next start, its offer too; Escape hides it storing nothing", async () => {
+  assert.deepEqual(await app.call("save_setting", { key: "theme", value: "dark" }), { value: null });
+  const { profile } = app;
+  await app.quit();
+  app = await launchApp({ profile });
+  const stored = query(profile.dbPath, "SELECT count(*) FROM items");
+
+  const window = await openQuickCapture();
+  await waitForSuggestion(window, "dark");
+  assert.deepEqual(panelColour(window), LOOK.dark.surface);
+  screenshot(join(screenshots, "quick-capture-dark.png"));
+
+  xdotool("key", "Escape");
+  await waitForQuickCapture("IsUnMapped");
+  assert.deepEqual(query(profile.dbPath, "SELECT count(*) FROM items"), stored);
+  await stop(clipboardOwner.pid);
+  clipboardOwner = null;
+});

@@ -1,0 +1,103 @@
+// What the main window's views show, read from its page: navigation by the
+// sidebar, the timelines of Today and Upcoming, toasts, and the wording of
+// clock times.
+import { By } from "selenium-webdriver";
+
+import { waitFor } from "./processes.mjs";
+
+/** Waits until `body` (a page script) answers something truthy; answers it. */
+export function waitOnPage(app, body, what, ...args) {
+  return waitFor(() => app.script(body, ...args), { what });
+}
+
+/** Clicks the view's sidebar entry and waits for the fragment to follow. */
+export async function navigate(app, view) {
+  await app.driver.findElement(By.id(`nav-${view}`)).click();
+  await waitOnPage(app, `return location.hash === "#" + args[0];`, `the ${view} view`, view);
+}
+
+/**
+ * The groups of a timeline as [{ marker, entries: [{ title, label }] }], or
+ * null while it is not drawn. `label` is the text beside the card in its
+ * wrapper (the time label), "" when there is none.
+ */
+export function timelineGroups(app, timelineId) {
+  return app.script(
+    `const timeline = document.getElementById(args[0]);
+     if (!timeline) return null;
+     return [...timeline.querySelectorAll(".timeline-group")].map((group) => ({
+       marker: group.querySelector(".timeline-marker")?.textContent.trim() ?? null,
+       entries: [...group.querySelectorAll(".timeline-items .item-card")].map((card) => {
+         let wrapper = card;
+         while (wrapper.parentElement && !wrapper.parentElement.classList.contains("timeline-items")) {
+           wrapper = wrapper.parentElement;
+         }
+         let label = "";
+         if (wrapper !== card) {
+           const copy = wrapper.cloneNode(true);
+           copy.querySelector(".item-card")?.remove();
+           label = copy.textContent.trim();
+         }
+         return { title: card.querySelector(".item-title")?.textContent ?? null, label };
+       }),
+     }));`,
+    timelineId,
+  );
+}
+
+/** Waits for the timeline's group named `marker` (in any case) to hold `title`; answers [group, entry]. */
+export function waitForTimelineEntry(app, timelineId, marker, title) {
+  return waitFor(
+    async () => {
+      const groups = await timelineGroups(app, timelineId);
+      const group = groups?.find((candidate) => candidate.marker?.toUpperCase() === marker.toUpperCase());
+      const entry = group?.entries.find((candidate) => candidate.title === title);
+      return entry ? [group, entry, groups] : null;
+    },
+    { what: `"${title}" under "${marker}" in #${timelineId}` },
+  );
+}
+
+/** The toasts now shown and not leaving, as their message texts. */
+export function toastTexts(app) {
+  return app.script(
+    `return [...document.querySelectorAll("#toast-container > .toast:not(.toast-exit)")].map(
+       (toast) => toast.querySelector(".toast-message")?.textContent ?? toast.textContent);`,
+  );
+}
+
+export function waitForToast(app, text) {
+  return waitFor(async () => (await toastTexts(app)).includes(text), { what: `the toast "${text}"` });
+}
+
+/**
+ * A clock time as the views word it ("9:05 AM", "21:05"), as { hour, minute }
+ * on the 24-hour clock; null for anything else, a date included.
+ */
+export function clockOf(label) {
+  const match = /^(\d{1,2}):(\d{2})(?:\s*([AaPp])\.?\s*[Mm]\.?)?$/.exec(label);
+  if (!match) return null;
+  let hour = Number(match[1]);
+  if (match[3]) hour = (hour % 12) + (/p/i.test(match[3]) ? 12 : 0);
+  return { hour, minute: Number(match[2]) };
+}
+
+/** The local clock time of a moment, as clockOf answers it. */
+export function localClock(moment) {
+  const date = new Date(moment);
+  return { hour: date.getHours(), minute: date.getMinutes() };
+}
+
+/** The day after `now`'s local date at 09:00 local, in milliseconds. */
+export function tomorrowAtNine(now = new Date()) {
+  return new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 9, 0, 0, 0).getTime();
+}
+
+/**
+ * Whether a stored time is tomorrow at 09:00, for a moment between `since`
+ * and now (a run across midnight gives either day).
+ */
+export function isTomorrowAtNine(text, since) {
+  const at = Date.parse(text);
+  return at === tomorrowAtNine(since) || at === tomorrowAtNine(new Date());
+}
