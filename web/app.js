@@ -14,7 +14,7 @@ import { appState } from "./state.js";
 import { store } from "./store.js";
 import { categorizeItem } from "./utils/date-utils.js";
 import { el, styled } from "./utils/dom.js";
-import { lineIcon } from "./utils/file-utils.js";
+import { lastPathSegment, lineIcon } from "./utils/file-utils.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard } from "./components/home.js";
@@ -153,7 +153,7 @@ function showSection(id) {
 }
 
 /** The view the address fragment names, or "" when it names none. */
-function fragmentView() {
+export function fragmentView() {
   const text = location.hash.slice(1);
   try {
     return decodeURIComponent(text);
@@ -411,10 +411,6 @@ function wireTitlebar() {
 
 // ---- Dropped files -------------------------------------------------------------
 
-function lastPathSegment(path) {
-  return path.slice(Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) + 1);
-}
-
 // Only open items count as duplicates: done and deleted ones are not listed.
 function confirmDuplicate(first) {
   return window.confirm(`${TEXT_DUPLICATE}\n"${first.title}"\n\n${TEXT_ADD_AGAIN}`);
@@ -448,6 +444,8 @@ async function receiveDroppedPaths(paths) {
   }
   if (pending.length === 0) return;
   store.set("pendingItems", pending);
+  // A drop made while the quick-add dialog is open takes its place.
+  closeQuickAdd();
   showScheduleSheet();
 }
 

@@ -156,8 +156,9 @@ function wire() {
 async function start() {
   wire();
   input.focus();
-  await applyStoredTheme();
+  // Listening first: the window can be shown again while the theme is read.
   listen("quick-capture-opened", onOpened);
+  await applyStoredTheme();
   await checkClipboard({ quiet: true });
   // Tests wait for this before they act on the page.
   document.documentElement.dataset.ready = "true";

@@ -22,6 +22,7 @@ const { store } = await import("../../web/store.js");
 const NOW = "2024-06-12 15:00";
 
 const view = await import("../../web/components/all-items.js");
+const { displayTitle } = await import("../../web/components/item-list.js");
 
 // The shell answers "items-changed" by redrawing the current view.
 before(() => appState.on("items-changed", () => view.renderAllItems()));
@@ -78,6 +79,23 @@ function library(items, failing = {}) {
     },
   });
   return { rows, sent };
+}
+
+/**
+ * Holds back the answers to `command`: each is worked out when asked but
+ * delivered only when its release (in the list answered, in order of asking)
+ * is called.
+ */
+function holdBack(command) {
+  const handler = globalThis.webkit.messageHandlers.quorvel;
+  const pass = handler.postMessage.bind(handler);
+  const held = [];
+  handler.postMessage = (text) => {
+    const answer = pass(text);
+    if (JSON.parse(text).command !== command) return answer;
+    return new Promise((resolve) => held.push(() => resolve(answer)));
+  };
+  return held;
 }
 
 const content = () => document.getElementById("all-content");
@@ -163,20 +181,21 @@ describe("row contents", () => {
       [{ title: "  ", file_name: "", source_path: "" }, "Untitled Item"],
       [{ title: null }, "Untitled Item"],
     ];
-    for (const [fields, shown] of ROWS) assert.equal(view.displayTitle(makeItem(fields)), shown, JSON.stringify(fields));
+    for (const [fields, shown] of ROWS) assert.equal(displayTitle(makeItem(fields)), shown, JSON.stringify(fields));
   });
 
-  test("draws header, toolbar and every item newest first, with its cells, and publishes the list", { skip: NEEDS_EN_US }, async (t) => {
+  const DRAWN = [
+    makeItem({ id: "old-done", title: "Old", item_type: "task", status: "done", created_at: "2024-05-01T12:00:00+00:00" }),
+    makeItem({
+      id: "link", title: "  ", item_type: "url", source_path: "https://news.example.com/a", status: "scheduled",
+      scheduled_at: utc("2024-06-12 09:05"), created_at: "2024-06-10T12:00:00+00:00",
+    }),
+    makeItem({ id: "new", title: "<b>New</b>", item_type: "document", source_path: "/d/x.pdf", created_at: "2024-06-12T12:00:00+00:00" }),
+  ];
+
+  test("draws header, toolbar and every item newest first, with its cells, and publishes the list", async (t) => {
     freeze(t);
-    const items = [
-      makeItem({ id: "old-done", title: "Old", item_type: "task", status: "done", created_at: "2024-05-01T12:00:00+00:00" }),
-      makeItem({
-        id: "link", title: "  ", item_type: "url", source_path: "https://news.example.com/a", status: "scheduled",
-        scheduled_at: utc("2024-06-12 09:05"), created_at: "2024-06-10T12:00:00+00:00",
-      }),
-      makeItem({ id: "new", title: "<b>New</b>", item_type: "document", source_path: "/d/x.pdf", created_at: "2024-06-12T12:00:00+00:00" }),
-    ];
-    await show(items);
+    await show(DRAWN);
     assert.equal(content().querySelector(".page-title").textContent, "All Items");
     assert.equal(content().querySelector(".page-subtitle").textContent, "3 items in your library.");
     assert.equal(filterField().placeholder, "Filter library...");
@@ -191,14 +210,45 @@ describe("row contents", () => {
     assert.deepEqual([...content().querySelectorAll("thead th")].slice(1).map((th) => th.textContent), ["Name", "Type", "Status", "Return Date", "Added"]);
     assert.ok(headBox());
     assert.deepEqual(shownIds(), ["new", "link", "old-done"]);
-    assert.deepEqual(cellTexts("new"), ["<b>New</b>", "Document", "INBOX", "-", "Jun 12"]);
+    assert.deepEqual(cellTexts("new").slice(0, 4), ["<b>New</b>", "Document", "INBOX", "-"]);
     assert.equal(rowOf("new").querySelector("b"), null, "titles are text, never markup");
-    assert.deepEqual(cellTexts("link"), ["news.example.com", "Url", "RETURNED", "Jun 12, 09:05 AM", "Jun 10"]);
-    assert.deepEqual(cellTexts("old-done"), ["Old", "Task", "DONE", "-", "May 1"]);
+    assert.deepEqual(cellTexts("link").slice(0, 3), ["news.example.com", "Url", "RETURNED"]);
+    assert.deepEqual(cellTexts("old-done").slice(0, 4), ["Old", "Task", "DONE", "-"]);
     assert.ok(rowOf("new").querySelector(".all-type-icon > svg"));
     assert.equal(bar().hidden, true, "no selection, no bar");
     assert.deepEqual(store.get("items").map((item) => item.id), ["old-done", "link", "new"]);
   });
+
+  test("the drawn rows' date cells", { skip: NEEDS_EN_US }, async (t) => {
+    freeze(t);
+    await show(DRAWN);
+    assert.deepEqual(["new", "link", "old-done"].map((id) => cellTexts(id).slice(3)), [
+      ["-", "Jun 12"],
+      ["Jun 12, 09:05 AM", "Jun 10"],
+      ["-", "May 1"],
+    ]);
+  });
+
+  // the read answered last, the rows then shown
+  for (const [last, ids] of [["first", ["a"]], ["second", ["b", "a"]]]) {
+    test(`of two overlapping drawings the one whose read is answered last stays (the ${last})`, async () => {
+      const { rows } = library([makeItem({ id: "a", title: "A", created_at: hoursAgo(2) })]);
+      const held = holdBack("get_items");
+      const first = view.renderAllItems();
+      rows.set("b", makeItem({ id: "b", title: "B", created_at: hoursAgo(1) }));
+      const second = view.renderAllItems();
+      const [answerFirst, answerSecond] = held;
+      const order = last === "first" ? [answerSecond, answerFirst] : [answerFirst, answerSecond];
+      for (const release of order) {
+        release();
+        await settle();
+      }
+      await Promise.all([first, second]);
+      assert.deepEqual(shownIds(), ids);
+      assert.equal(content().querySelectorAll("table").length, 1, "one drawing, not two");
+      assert.deepEqual(store.get("items").map((item) => item.id).sort(), [...ids].sort());
+    });
+  }
 
   test("one item still reads \"items\"", async () => {
     await show([makeItem({ title: "Only" })]);
@@ -227,6 +277,25 @@ describe("row contents", () => {
     assert.equal(errors.mock.calls[0].arguments[0], "Failed to load all items:");
     assert.deepEqual(toasts(), []);
   });
+
+  // where in the check box's cell the click lands
+  const CHECK_CELL_SPOTS = [
+    ["the box", (id) => boxOf(id)],
+    ["the label around it", (id) => rowOf(id).querySelector(".all-cell-check label")],
+    ["the cell itself", (id) => rowOf(id).querySelector(".all-cell-check")],
+  ];
+  for (const [spot, target] of CHECK_CELL_SPOTS) {
+    test(`a click on ${spot} ticks the box once and neither opens the drawer nor colours a row`, async () => {
+      await show([makeItem({ id: "a", title: "A" })]);
+      click(target("a"));
+      assert.equal(boxOf("a").checked, true);
+      assert.equal(bar().querySelector(".all-selection-count").textContent, "1 selected");
+      assert.equal(document.getElementById("inspector-panel").classList.contains("open"), false);
+      assert.equal(rowOf("a").style.backgroundColor, "");
+      click(target("a"));
+      assert.equal(boxOf("a").checked, false);
+    });
+  }
 
   test("a row click opens the drawer and marks only that row; a check box click does neither", async () => {
     await show([makeItem({ id: "a", title: "A", created_at: hoursAgo(1) }), makeItem({ id: "b", title: "B", created_at: hoursAgo(2) })]);
@@ -480,6 +549,32 @@ describe("selection", () => {
     assert.deepEqual(commandNames(sent).slice(-2), ["update_item_cmd", "get_items"], "read again after the failure");
     assert.deepEqual(toasts().filter((toast) => toast.type === "error").map((toast) => toast.text), ["Failed to update_item_cmd: database is locked"]);
   });
+
+  // the button clicked again while the first run waits
+  for (const kind of ["done", "delete"]) {
+    test(`clicking either bulk button while a ${kind} run waits starts nothing (${kind})`, async (t) => {
+      freeze(t);
+      const items = ["a", "b"].map((id, index) => makeItem({ id, title: id.toUpperCase(), created_at: hoursAgo(index + 1) }));
+      const { sent } = await show(items);
+      const command = kind === "done" ? "complete_item" : "delete_item";
+      const held = holdBack(command);
+      tick(headBox());
+      click(bulk(kind));
+      await settle();
+      assert.deepEqual([bulk("done").disabled, bulk("delete").disabled], [true, true]);
+      click(bulk("done"));
+      click(bulk("delete"));
+      await settle();
+      const changes = () => sent.filter((r) => r.command === "complete_item" || r.command === "delete_item");
+      assert.deepEqual(changes().map((r) => [r.command, r.args.id]), [[command, "a"]]);
+      while (held.length > 0) {
+        held.shift()();
+        await settle();
+      }
+      assert.deepEqual(changes().map((r) => [r.command, r.args.id]), [[command, "a"], [command, "b"]]);
+      assert.equal(toasts().length, 1);
+    });
+  }
 
   test("Mark done is offered only while an open row is selected", async (t) => {
     freeze(t);

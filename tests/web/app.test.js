@@ -268,36 +268,6 @@ describe("native events", () => {
     assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["A reminder has arrived!", "info"]]);
     await until(() => itemReads("all").length === 2, "a redraw and a recount");
   });
-
-  test("a drop gathers one pending item per path, asking before a duplicate and naming a path that fails", async (t) => {
-    t.mock.method(console, "error", () => {});
-    const questions = [];
-    window.confirm = (text) => {
-      questions.push(text);
-      return false;
-    };
-    answers.detect_item_type_cmd = ({ source }) =>
-      source.endsWith("broken.bin") ? new Error("Unreadable") : { item_type: "document", category: "read" };
-    answers.get_file_metadata_cmd = ({ path }) => ({
-      file_name: path.endsWith("notes") ? "" : path.split("/").pop(),
-      file_extension: ".pdf",
-      file_size: 12,
-    });
-    answers.check_duplicate = ({ sourcePath }) => (sourcePath.endsWith("old.pdf") ? [makeItem({ title: "Old plan" })] : []);
-    store.set("pendingItems", null);
-
-    const paths = ["/data/old.pdf", "/data/broken.bin", "/data/new.pdf", "C:\\Users\\ana\\notes"];
-    globalThis.__quorvelShell.receive("file-drop", { paths, position: { x: 1, y: 2 } });
-    await until(() => store.get("pendingItems"), "the pending items");
-
-    assert.deepEqual(questions, ['This item already exists in Quorvel:\n"Old plan"\n\nAdd it again?']);
-    assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["Failed to process dropped file: /data/broken.bin", "error"]]);
-    const facts = { item_type: "document", category: "read", file_extension: ".pdf", file_size: 12 };
-    assert.deepEqual(store.get("pendingItems"), [
-      { title: "new.pdf", source_path: "/data/new.pdf", file_name: "new.pdf", ...facts },
-      { title: "notes", source_path: "C:\\Users\\ana\\notes", file_name: "", ...facts },
-    ]);
-  });
 });
 
 // ---- Controls ----------------------------------------------------------------------

@@ -100,34 +100,62 @@ function showSheetFor(pending, note = "") {
 const receive = (event, payload) => globalThis.__quorvelShell.receive(event, payload);
 
 describe("a drop", () => {
-  function answerDrop({ duplicateOf = {} } = {}) {
-    answers.detect_item_type_cmd = () => ({ item_type: "document", category: "read" });
-    answers.get_file_metadata_cmd = ({ path }) => ({ file_name: path.split("/").pop(), file_extension: ".pdf", file_size: 10 });
+  const PER_PATH = ["detect_item_type_cmd", "get_file_metadata_cmd", "check_duplicate"];
+
+  function answerDrop({ duplicateOf = {}, unreadable = "" } = {}) {
+    answers.detect_item_type_cmd = ({ source }) =>
+      source === unreadable ? new Error("Unreadable") : { item_type: "document", category: "read" };
+    // A name the native side cannot give is left empty.
+    answers.get_file_metadata_cmd = ({ path }) => ({
+      file_name: path.endsWith("notes") ? "" : path.split("/").pop(),
+      file_extension: ".pdf",
+      file_size: 10,
+    });
     answers.check_duplicate = ({ sourcePath }) => (duplicateOf[sourcePath] ? [makeItem({ title: duplicateOf[sourcePath] })] : []);
   }
 
-  // the answer to the duplicate question, the titles kept, the sheet's title
+  function recordQuestions(answer) {
+    const questions = [];
+    window.confirm = (text) => {
+      questions.push(text);
+      return answer;
+    };
+    return questions;
+  }
+
+  const pendingFor = (title, path, fileName = title) => ({
+    title,
+    item_type: "document",
+    category: "read",
+    source_path: path,
+    file_name: fileName,
+    file_extension: ".pdf",
+    file_size: 10,
+  });
+  const OLD = pendingFor("old.pdf", "/d/old.pdf");
+  const NEW = pendingFor("new.pdf", "/d/new.pdf");
+  const NOTES = pendingFor("notes", "C:\\Users\\ana\\notes", "");
+
+  // the answer to the duplicate question, the pending items, the sheet's title
   const ROWS = [
-    [false, ["a.pdf", "c.pdf"], TITLE_FOR(2)],
-    [true, ["a.pdf", "b.pdf", "c.pdf"], TITLE_FOR(3)],
+    [false, [NEW, NOTES], TITLE_FOR(2)],
+    [true, [OLD, NEW, NOTES], TITLE_FOR(3)],
   ];
-  for (const [agree, titles, title] of ROWS) {
-    test(`of three files, one already open, ${agree ? "added again" : "refused"}: "${title}"`, async () => {
-      answerDrop({ duplicateOf: { "/d/b.pdf": "Old plan" } });
-      const questions = [];
-      window.confirm = (text) => {
-        questions.push(text);
-        return agree;
-      };
-      receive("file-drop", { paths: ["/d/a.pdf", "/d/b.pdf", "/d/c.pdf"] });
+  for (const [agree, pending, title] of ROWS) {
+    test(`of four paths, one already open and ${agree ? "added again" : "refused"}, one unreadable: "${title}"`, async (t) => {
+      t.mock.method(console, "error", () => {});
+      answerDrop({ duplicateOf: { "/d/old.pdf": "Old plan" }, unreadable: "/d/broken.bin" });
+      const questions = recordQuestions(agree);
+      receive("file-drop", { paths: ["/d/old.pdf", "/d/broken.bin", "/d/new.pdf", "C:\\Users\\ana\\notes"] });
       await until(sheetShown, "the schedule sheet");
 
       assert.deepEqual(questions, [`${DUPLICATE}\n"Old plan"\n\n${ADD_AGAIN}`]);
+      assert.deepEqual(toastList(), [["Failed to process dropped file: /d/broken.bin", "error"]]);
       assert.equal(sheetTitle(), title);
-      assert.deepEqual(store.get("pendingItems").map((item) => item.title), titles);
-      // One path after another, each asked about in this order.
-      const perPath = ["detect_item_type_cmd", "get_file_metadata_cmd", "check_duplicate"];
-      assert.deepEqual(commandNames(sent).filter((name) => perPath.includes(name)), [...perPath, ...perPath, ...perPath]);
+      assert.deepEqual(store.get("pendingItems"), pending);
+      // One path after another; the unreadable one stops at its detection.
+      const names = commandNames(sent).filter((name) => PER_PATH.includes(name));
+      assert.deepEqual(names, [...PER_PATH, "detect_item_type_cmd", ...PER_PATH, ...PER_PATH]);
     });
   }
 
@@ -140,11 +168,23 @@ describe("a drop", () => {
 
   test("whose only file is refused shows no sheet", async () => {
     answerDrop({ duplicateOf: { "/d/a.pdf": "Old" } });
-    window.confirm = () => false;
+    const questions = recordQuestions(false);
     receive("file-drop", { paths: ["/d/a.pdf"] });
+    await until(() => questions.length === 1 && commandNames(sent).includes("check_duplicate"), "the question");
     await settle();
     assert.equal(sheetShown(), false);
     assert.equal(store.get("pendingItems"), null);
+  });
+
+  test("made while the quick-add dialog is open closes it and shows the sheet", async () => {
+    answerDrop();
+    click(byId("sidebar-add-btn"));
+    click(byId("qa-task"));
+    byId("qa-input").value = "half typed";
+    receive("file-drop", { paths: ["/d/a.pdf"] });
+    await until(sheetShown, "the schedule sheet");
+    assert.equal(byId("quick-add-modal").hidden, true);
+    assert.deepEqual(store.get("pendingItems").map((item) => item.title), ["a.pdf"]);
   });
 });
 
@@ -339,6 +379,30 @@ describe("the sheet's own time", () => {
     assert.equal(sheetShown(), true);
   });
 
+  test("Set Reminder with the time emptied sends nothing and keeps the sheet", async (t) => {
+    // The failed reading of the time is left to the page's global handler;
+    // here it is caught before the test runner takes it for a failure.
+    const runner = process.listeners("unhandledRejection");
+    process.removeAllListeners("unhandledRejection");
+    t.after(() => {
+      process.removeAllListeners("unhandledRejection");
+      for (const listener of runner) process.on("unhandledRejection", listener);
+    });
+    let reason = null;
+    process.once("unhandledRejection", (error) => (reason = error));
+
+    showSheetFor([TYPED]);
+    click(byId("schedule-custom-btn"));
+    byId("schedule-time").value = "";
+    click(byId("schedule-custom-save"));
+    await until(() => reason !== null, "the rejection");
+    assert.ok(reason instanceof RangeError);
+    await settle();
+    assert.deepEqual(added(), []);
+    assert.equal(sheetShown(), true);
+    assert.deepEqual(store.get("pendingItems"), [TYPED]);
+  });
+
   test("showing the sheet again hides the custom section and empties the note, but keeps the time", () => {
     showSheetFor([TYPED]);
     click(byId("schedule-custom-btn"));
@@ -485,17 +549,23 @@ describe("quick add", () => {
     assert.deepEqual(store.get("pendingItems"), [{ title: "clip.mov", item_type: "video", category: "watch", source_path: "/home/ana/clip.mov" }]);
   });
 
-  // what the picker answers
-  for (const [what, answer] of [["a cancelled", null], ["a failed", new Error("No display")]]) {
-    test(`${what} file picker shows nothing and tells nothing`, async (t) => {
+  // the picker's button, its command, what it answers
+  const PICKERS = [
+    ["qa-file", "pick_file", null],
+    ["qa-file", "pick_file", new Error("No display")],
+    ["qa-folder", "pick_folder", new Error("No display")],
+  ];
+  for (const [button, command, answer] of PICKERS) {
+    test(`${answer ? "a failed" : "a cancelled"} ${command} shows nothing, tells nothing and sends nothing more`, async (t) => {
       t.mock.method(console, "error", () => {});
-      answers.pick_file = answer;
+      answers[command] = answer;
       open();
-      click(byId("qa-file"));
+      click(byId(button));
       await settle();
       assert.equal(dialogShown(), false);
       assert.equal(sheetShown(), false);
       assert.deepEqual(toasts(), []);
+      assert.deepEqual(commandNames(sent).filter((name) => name !== "get_items"), [command]);
     });
   }
 });

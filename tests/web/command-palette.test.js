@@ -135,7 +135,8 @@ const DEFAULT_LIST = [...COMMANDS_ONLY, "Tax return | TASK", "<b>Plan</b> & note
 const SEARCH_LIST = ["Quarterly report | DOCUMENT", "Report template | FILE"];
 
 beforeEach(async () => {
-  if (isOpen()) press("Escape");
+  // Closes the palette and the drawer.
+  press("Escape");
   holdWhen = () => false;
   for (const { release } of held.splice(0)) release([]);
   answers = { ...BASE_ANSWERS };
@@ -186,6 +187,19 @@ describe("opening", () => {
     await assert.rejects(openCommandPalette(), (reason) => reason === "Failed to query items: disk I/O error");
     assert.equal(isOpen(), true);
     assert.deepEqual(listText(), COMMANDS_ONLY);
+  });
+
+  test("opened over the quick-add dialog it shows above it; a dialog opened from it closes it", async () => {
+    byId("quick-add-modal").hidden = false;
+    await settle();
+    await openWithDefaultList();
+    assert.equal(isOpen(), true, "the palette stays over the open dialog");
+    byId("quick-add-modal").hidden = true;
+    await settle();
+    keyDown({ key: "n", ctrlKey: true }, field());
+    await settle();
+    assert.equal(byId("quick-add-modal").hidden, false);
+    assert.equal(isOpen(), false, "the palette gives way to the dialog");
   });
 });
 
@@ -249,6 +263,17 @@ describe("searching", () => {
     });
   }
 
+  test("arrows moved while a search is out leave the selection on an entry of the shorter answer", async () => {
+    await openWithDefaultList();
+    holdWhen = (request) => request.command === "search";
+    type("ab");
+    pressTimes("ArrowDown", 3);
+    await until(() => held.length === 1, "the search");
+    held.shift().release([makeItem({ id: "x", title: "Abacus" })]);
+    await settle();
+    assert.equal(selectedTitle(), "Abacus");
+  });
+
   test("only spaces search nothing and show the default list", async () => {
     await openWithDefaultList();
     type("   ");
@@ -300,6 +325,41 @@ describe("searching", () => {
     assert.equal(isOpen(), true);
     assert.equal(byId("inspector-panel").classList.contains("open"), false);
   });
+
+  // what happens while the answer is held: a search, or the recent items read at opening
+  const LATE = [
+    ["the recent items arrive after a search was typed", "get_items", async () => {
+      const opening = openCommandPalette();
+      type("report");
+      await settle();
+      return { opening };
+    }, SEARCH_LIST],
+    ["a search answer arrives after the palette closed", "search", async () => {
+      await openWithDefaultList();
+      type("report");
+      press("Escape", field());
+    }, DEFAULT_LIST],
+    ["a search answer arrives after the palette closed with Enter waiting", "search", async () => {
+      await openWithDefaultList();
+      type("report");
+      press("Enter", field());
+      press("Escape", field());
+    }, DEFAULT_LIST],
+  ];
+  for (const [name, command, before, shown] of LATE) {
+    test(`${name}: it is dropped`, async () => {
+      holdWhen = (request) => request.command === command;
+      const { opening } = (await before()) ?? {};
+      const open = isOpen();
+      await until(() => held.length === 1, "the held answer");
+      held.shift().release(command === "search" ? FOUND : RECENT);
+      await opening;
+      await settle();
+      assert.equal(isOpen(), open);
+      assert.deepEqual(listText(), shown);
+      assert.equal(byId("inspector-panel").classList.contains("open"), false);
+    });
+  }
 
   test("a failed search is logged and the list keeps what it showed", async (t) => {
     const logged = t.mock.method(console, "error", () => {});
@@ -362,11 +422,44 @@ describe("running entries", () => {
     });
   }
 
-  test("Escape closes the palette", async () => {
+  test("Escape closes the palette; the field tells whether its list is shown", async () => {
     await openWithDefaultList();
+    assert.equal(field().getAttribute("aria-expanded"), "true");
     press("Escape", field());
     assert.equal(isOpen(), false);
+    assert.equal(field().getAttribute("aria-expanded"), "false");
   });
+
+  // the answer to the search typed just before Enter, then anything typed
+  // before it comes; what then happens
+  const EARLY_ENTER = [
+    ["items found: the first one opens in the drawer", FOUND, null, "Quarterly report"],
+    ["nothing found: nothing runs", [], null, null],
+    ["a failed search: nothing runs", new Error("fts5: syntax error"), null, null],
+    ["the text changed again: the Enter belonged to the old text", FOUND, "taxes", null],
+  ];
+  for (const [name, answer, retyped, opened] of EARLY_ENTER) {
+    test(`Enter before the search answers waits for it, never running the old list; ${name}`, async (t) => {
+      t.mock.method(console, "error", () => {});
+      await openWithDefaultList();
+      let addClicks = 0;
+      byId("sidebar-add-btn").addEventListener("click", () => (addClicks += 1));
+      holdWhen = (request) => request.command === "search";
+      type("tax");
+      assert.equal(press("Enter", field()).defaultPrevented, true);
+      await settle();
+      assert.equal(isOpen(), true, "nothing runs before the answer");
+      if (retyped) type(retyped);
+      await until(() => held.length === (retyped ? 2 : 1), "the searches");
+      held.shift().release(answer);
+      for (const { release } of held.splice(0)) release(FOUND);
+      await settle();
+      assert.equal(addClicks, 0, "the command shown before never runs");
+      assert.equal(isOpen(), opened === null);
+      assert.equal(byId("inspector-panel").classList.contains("open"), opened !== null);
+      if (opened) assert.equal(byId("inspector-item-title").value, opened);
+    });
+  }
 
   test("a click on the backdrop closes it; a click in the box, or a press begun in it, does not", async () => {
     await openWithDefaultList();

@@ -295,6 +295,34 @@ describe("backups", () => {
     });
   }
 
+  test("a second click while the export runs starts nothing; the button is disabled until the answer", async () => {
+    await draw({ ...DEFAULTS });
+    answers.export_backup = "Backup exported successfully.";
+    // The shell holds the export's answer back until released.
+    const handler = globalThis.webkit.messageHandlers.quorvel;
+    const pass = handler.postMessage;
+    let release = null;
+    handler.postMessage = (text) => {
+      const answer = pass.call(handler, text);
+      if (JSON.parse(text).command !== "export_backup") return answer;
+      return new Promise((resolve) => (release = () => resolve(answer)));
+    };
+    try {
+      click(byId("btn-export"));
+      await settle();
+      assert.equal(byId("btn-export").disabled, true);
+      click(byId("btn-export"));
+      await settle();
+      assert.deepEqual(commandNames(sent), ["export_backup"]);
+      release();
+      await settle();
+    } finally {
+      handler.postMessage = pass;
+    }
+    assert.equal(byId("btn-export").disabled, false);
+    assert.deepEqual(shown(), [["Backup exported successfully.", "success"]]);
+  });
+
   test("after an import the settings, the theme, the panel and the counts follow the database", async () => {
     await app.navigateTo("settings");
     await draw({ ...DEFAULTS, user_name: "Ann" });

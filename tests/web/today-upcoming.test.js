@@ -1,14 +1,14 @@
 // The Today and Upcoming views: Today's three groups around "now" and the
 // group of what was finished today, ordering by return time against
 // Upcoming's order of the read, Upcoming's strip and date groups, the time
-// labels, the empty states and the read failures.
+// labels, the empty states, redrawing in one step and the read failures.
 /* global document */
 process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { NEEDS_EN_US, local, mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, click, commandNames, installPage, makeItem, toasts } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installPage, makeItem, settle, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage({
@@ -284,6 +284,31 @@ describe("Upcoming", () => {
 });
 
 // ---- Both ----------------------------------------------------------------------
+
+/** A shell whose one answer to get_items waits for the returned release(items). */
+function holdRead() {
+  let release;
+  const answer = new Promise((resolve) => (release = resolve));
+  globalThis.webkit = { messageHandlers: { quorvel: { postMessage: () => answer.then((items) => JSON.stringify(items)) } } };
+  return release;
+}
+
+describe("a redraw", () => {
+  for (const [name, render, container] of [["Today", renderToday, today], ["Upcoming", renderUpcoming, upcoming]]) {
+    test(`keeps ${name}'s content until the read answers, then replaces it in one step`, async () => {
+      const shown = document.createElement("p");
+      container().append(shown);
+      const release = holdRead();
+      const drawing = render();
+      await settle();
+      assert.deepEqual([...container().children], [shown]);
+      release([]);
+      await drawing;
+      assert.equal(shown.isConnected, false);
+      assert.deepEqual([...container().children].map((node) => node.className), ["empty-state"]);
+    });
+  }
+});
 
 describe("a failed read", () => {
   const ROWS = [

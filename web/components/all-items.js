@@ -11,8 +11,10 @@ import { appState } from "../state.js";
 import { store } from "../store.js";
 import { categorizeItem } from "../utils/date-utils.js";
 import { el, styled } from "../utils/dom.js";
-import { getSourceDisplay, getTypeIcon, lineIcon } from "../utils/file-utils.js";
+import { getTypeIcon, lineIcon } from "../utils/file-utils.js";
 import { openInspector } from "./inspector.js";
+import { displayTitle, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
+import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
 const TEXT_TITLE = "All Items";
@@ -36,13 +38,11 @@ const TEXT_COL_STATUS = "Status";
 const TEXT_COL_RETURN = "Return Date";
 const TEXT_COL_ADDED = "Added";
 const TEXT_NO_TIME = "-";
-const TEXT_UNTITLED = "Untitled Item";
 const TEXT_RETURNED = "returned";
 const TEXT_EMPTY_TITLE = "Your library is empty.";
 const TEXT_EMPTY_SUB = "Items you add will appear here.";
 const TEXT_READ_FAILED_LOG = "Failed to load all items:";
 const TEXT_READ_FAILED = "Failed to load items.";
-const TEXT_UNDO = "UNDO";
 const TEXT_NO_MATCH = "No items match these filters.";
 const TEXT_MARK_DONE = "Mark done";
 const TEXT_DELETE = "Delete";
@@ -53,7 +53,6 @@ const itemsWord = (count) => (count === 1 ? "item" : "items");
 const TEXT_MARKED_DONE = (count) => `Marked ${count} ${itemsWord(count)} done.`;
 const TEXT_DELETED = (count) => `Deleted ${count} ${itemsWord(count)}.`;
 
-const UNDO_DURATION_MS = 5000;
 const COLUMN_COUNT = 6;
 
 // Each select's options as [value, label]; the first is the starting choice.
@@ -97,29 +96,20 @@ function keepCaret(container) {
 
 // ---- What a row shows --------------------------------------------------------
 
-/** The title a row shows: the title, else the file name, else the short source. */
-export function displayTitle(item) {
-  const title = (item.title ?? "").trim();
-  if (title) return title;
-  if (item.file_name) return item.file_name;
-  if (item.source_path) return getSourceDisplay(item.source_path);
-  return TEXT_UNTITLED;
-}
-
 const instant = (text) => {
   if (!text) return null;
   const time = Date.parse(text);
   return Number.isNaN(time) ? null : time;
 };
 
-// When the item comes back: its snooze, else its schedule; null for none
-// (a text that does not read as a time counts as none).
-const returnTime = (item) => instant(item.snoozed_until || item.scheduled_at);
+// When the item comes back, as a number to compare; null for none (a text
+// that does not read as a time counts as none).
+const returnInstant = (item) => instant(returnTime(item));
 
 /** The status as the badge words it, before upper-casing. */
 export function statusLabel(item) {
   if (item.status === "scheduled") {
-    const time = returnTime(item);
+    const time = returnInstant(item);
     if (time !== null && time <= Date.now()) return TEXT_RETURNED;
   }
   return item.status ?? "";
@@ -127,7 +117,7 @@ export function statusLabel(item) {
 
 /** The return time as local short date and time, or "-" when there is none. */
 export function formatReturnDate(item) {
-  const time = returnTime(item);
+  const time = returnInstant(item);
   if (time === null) return TEXT_NO_TIME;
   return new Date(time).toLocaleString([], { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
 }
@@ -159,7 +149,7 @@ const SORTS = new Map([
   [
     "return",
     (a, b) => {
-      const [ta, tb] = [returnTime(a), returnTime(b)];
+      const [ta, tb] = [returnInstant(a), returnInstant(b)];
       if (ta === tb) return 0;
       if (ta === null) return 1;
       if (tb === null) return -1;
@@ -207,6 +197,7 @@ function undoAction(entries, putBack) {
   return {
     text: TEXT_UNDO,
     callback: async () => {
+      // Putting an item back clears its reminder mark: one whose time has passed is announced again.
       await actOnEach(entries, putBack);
       refresh();
     },
@@ -268,6 +259,10 @@ function checkBox(label) {
   return box;
 }
 
+// The box's cell belongs to the box: a label filling the cell ticks it from
+// anywhere inside.
+const boxHit = (box) => el("label", "all-check-hit", box);
+
 function emptyState() {
   const icon = lineIcon("library-empty", [
     ["rect", { x: 3, y: 3, width: 7, height: 7, rx: 1 }],
@@ -291,7 +286,7 @@ function row(item, onOpen) {
   const name = el("div", "all-name", icon, el("span", "all-title", displayTitle(item)));
   const badge = el("span", "all-status-badge", statusLabel(item).toUpperCase());
   const cells = [
-    el("td", "all-cell-check", box),
+    el("td", "all-cell-check", boxHit(box)),
     el("td", "all-cell-name", name),
     el("td", "all-cell-type", typeLabel(item.item_type)),
     el("td", "all-cell-status", badge),
@@ -303,9 +298,11 @@ function row(item, onOpen) {
   node.addEventListener("mouseenter", () => (node.style.backgroundColor = HOVER_BACKGROUND));
   node.addEventListener("mouseleave", () => (node.style.backgroundColor = "transparent"));
   node.addEventListener("click", (event) => {
-    // The check box's cell belongs to the check box: it selects, nothing more.
-    if (event.target.closest(".all-cell-check")) return;
-    onOpen(node, item);
+    // The check box's cell selects, nothing more; what the label does not
+    // cover of the cell passes the click on to the box.
+    const cell = event.target.closest(".all-cell-check");
+    if (!cell) onOpen(node, item);
+    else if (event.target === cell) box.click();
   });
   return node;
 }
@@ -324,7 +321,7 @@ function table(headBox) {
     el(
       "tr",
       "",
-      heading("all-col-check", headBox),
+      heading("all-col-check", boxHit(headBox)),
       heading("all-col-name", TEXT_COL_NAME),
       heading("all-col-type", TEXT_COL_TYPE),
       heading("all-col-status", TEXT_COL_STATUS),

@@ -1,18 +1,34 @@
-// The loading step the category views share: read the full list, keep one
-// category's items and hand them to the store, or show the view's failure
-// block when the read fails. Today also looks at the rest of the list (what
-// was finished today), so the plain read is offered on its own.
+// What the category views share: the loading step (read the full list, keep
+// one category's items and hand them to the store, or show the view's
+// failure block when the read fails) and the empty-state block. Today also
+// looks at the rest of the list (what was finished today), so the plain read
+// is offered on its own.
+//
+// Whatever a view shows stays until the read has answered; the view then
+// replaces it in one step, so a refresh neither flashes nor loses the
+// scroll position.
 import { getItems } from "../api.js";
 import { store } from "../store.js";
 import { categorizeItem } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 
+function failureBlock(text) {
+  return el("div", "empty-state", el("div", "empty-title", text));
+}
+
+/** A view's empty state: an icon, a title, a line below it and, when given, a button. */
+export function emptyState(icon, title, sub, button = null) {
+  const block = el("div", "empty-state", icon, el("div", "empty-title", title), el("div", "empty-sub", sub));
+  if (button) block.append(button);
+  return block;
+}
+
 /**
- * Answers the whole source list, or null after drawing the view's failure
- * block. The container is emptied first.
+ * Answers the whole source list, or null after replacing the container's
+ * content with the view's failure block. On success the container is left
+ * as it was, for the caller to replace.
  */
 export async function loadSourceList(container, failedLog, failedText) {
-  container.replaceChildren();
   try {
     const items = await getItems("all");
     // An answer that is not a list is as much a failed read as a rejection.
@@ -20,7 +36,7 @@ export async function loadSourceList(container, failedLog, failedText) {
     return items;
   } catch (error) {
     console.error(failedLog, error);
-    container.replaceChildren(el("div", "empty-state", el("div", "empty-title", failedText)));
+    container.replaceChildren(failureBlock(failedText));
     return null;
   }
 }

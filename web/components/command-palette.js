@@ -8,10 +8,14 @@
 // Every opening and every change of the field takes a number. An answer
 // (search results or the recent items) that comes back under an older number
 // is dropped, so a slow answer for "ab" never replaces the list for "abc".
+// Enter pressed while the search for the field's text is on its way waits for
+// that answer: it never runs an entry of the list the text has replaced.
 
 import { getItems, searchItems } from "../api.js";
+import { fragmentView } from "../app.js";
 import { el } from "../utils/dom.js";
 import { openInspector } from "./inspector.js";
+import { clearActiveCard } from "./item-list.js";
 
 const TEXT_QUICK_ACTIONS = "QUICK ACTIONS";
 const TEXT_RECENT = "RECENT";
@@ -48,6 +52,10 @@ export const QUICK_ACTIONS = Object.freeze([
 let entries = [];
 let selection = 0;
 let ticket = 0;
+// The ticket whose search has not been answered yet, and the ticket under
+// which Enter was pressed meanwhile; null for none.
+let searching = null;
+let enterWaiting = null;
 let focusTimer = null;
 // Where the pointer last moved over the list: a move reported without the
 // pointer moving (the list scrolled or redrawn under it) selects nothing.
@@ -123,6 +131,9 @@ function draw() {
 
 function showEntries(next) {
   entries = next;
+  // A shorter list keeps the selection on an entry that exists.
+  const selectable = entries.filter((entry) => !entry.heading).length;
+  selection = Math.max(0, Math.min(selection, selectable - 1));
   draw();
 }
 
@@ -143,17 +154,25 @@ async function showRecentItems(asked) {
   showEntries([...commandEntries(), ...itemEntries(items).slice(0, RECENT_COUNT)]);
 }
 
-// A failed search is only logged: the list keeps what it showed.
+// A failed search is only logged: the list keeps what it showed, and an
+// Enter that waited for it runs nothing.
 async function showSearchResults(query, asked) {
+  searching = asked;
   let items;
   try {
     items = await searchItems(query);
   } catch (error) {
     console.error(TEXT_SEARCH_FAILED, error);
+    if (asked === ticket) searching = null;
     return;
   }
   if (asked !== ticket) return;
+  searching = null;
   showEntries(itemEntries(items));
+  if (enterWaiting === asked) {
+    enterWaiting = null;
+    runEntry(selectableEntries()[0]);
+  }
 }
 
 // ---- Opening and closing ---------------------------------------------------------
@@ -170,6 +189,7 @@ export async function openCommandPalette() {
   ticket += 1;
   const asked = ticket;
   box.hidden = false;
+  input.setAttribute("aria-expanded", "true");
   input.value = "";
   selection = 0;
   // The commands need no read: they show at once, the recent items follow.
@@ -189,20 +209,11 @@ function closePalette() {
   focusTimer = null;
   const box = overlay();
   if (box) box.hidden = true;
+  field()?.setAttribute("aria-expanded", "false");
   field()?.blur();
 }
 
 // ---- Running an entry ------------------------------------------------------------
-
-// The view the address fragment names, read as the frame reads it.
-function fragmentView() {
-  const text = location.hash.slice(1);
-  try {
-    return decodeURIComponent(text);
-  } catch {
-    return text;
-  }
-}
 
 // Activates the view's sidebar entry. When the fragment names another view,
 // following the entry's link is enough: the frame navigates on the changed
@@ -218,9 +229,7 @@ function goToView(name) {
 
 function openItemInDrawer(item) {
   // The drawer no longer belongs to the card it was last opened from.
-  for (const card of document.querySelectorAll(".item-card.inspector-active")) {
-    card.classList.remove("inspector-active");
-  }
+  clearActiveCard();
   openInspector(item);
 }
 
@@ -268,7 +277,8 @@ function onFieldKeyDown(event) {
     moveSelection(event.key === "ArrowDown" ? 1 : -1);
   } else if (event.key === "Enter") {
     event.preventDefault();
-    runEntry(selectableEntries()[selection]);
+    if (searching === ticket) enterWaiting = ticket;
+    else runEntry(selectableEntries()[selection]);
   }
 }
 
@@ -324,6 +334,14 @@ export function initCommandPalette() {
   input.addEventListener("keydown", onFieldKeyDown);
   list.addEventListener("mousemove", onPointerMove);
   list.addEventListener("click", onListClick);
+
+  // The palette lies above the other dialogs; one opened while it shows
+  // (Ctrl+N from its field, files dropped on the window) would lie under it,
+  // so the palette gives way.
+  new window.MutationObserver((changes) => {
+    const opened = changes.some(({ target }) => target !== box && target.classList.contains("modal-overlay") && !target.hidden);
+    if (opened && isOpen()) closePalette();
+  }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ["hidden"] });
 
   // Only a click that also began outside the box closes the palette:
   // selecting the field's text and letting go over the backdrop keeps it.

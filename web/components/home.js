@@ -4,12 +4,13 @@
 // reads the full list afresh and replaces the whole content in one step, so
 // the drawing whose read completes last is the one on screen.
 
-import { detectItemType, getFileMetadata, getItems, pickFile } from "../api.js";
+import { getItems } from "../api.js";
 import { store } from "../store.js";
 import { categorizeItem } from "../utils/date-utils.js";
 import { el, styled } from "../utils/dom.js";
 import { getTypeIcon, lineIcon } from "../utils/file-utils.js";
 import { renderItemCard } from "./item-list.js";
+import { pendingFromPickedFile } from "./quick-add.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
 
 const TEXT_MORNING = "Good morning";
@@ -74,10 +75,6 @@ function splitItems(items) {
   for (const item of items) lists[categorizeItem(item)]?.push(item);
   lists.upcoming.sort(byScheduledAt);
   return lists;
-}
-
-function lastPathSegment(path) {
-  return path.split(/[\\/]/).pop();
 }
 
 function navigateTo(view) {
@@ -168,26 +165,17 @@ function watchDrags(zone) {
   zone.addEventListener("drop", hide);
 }
 
-// A picked file waits for the schedule sheet like a dropped one, without its
-// file facts and without the duplicate question.
+// A picked file waits for the schedule sheet as the quick-add dialog's does.
 async function browseFiles() {
+  let pending;
   try {
-    const path = await pickFile();
-    if (!path) return;
-    const facts = await getFileMetadata(path);
-    const guess = await detectItemType(path);
-    store.set("pendingItems", [
-      {
-        title: facts?.file_name || lastPathSegment(path),
-        item_type: guess?.item_type,
-        category: guess?.category,
-        source_path: path,
-      },
-    ]);
+    pending = await pendingFromPickedFile();
   } catch (error) {
     console.error(TEXT_PICK_FAILED, error);
     return;
   }
+  if (!pending) return;
+  store.set("pendingItems", [pending]);
   showScheduleSheet();
 }
 

@@ -5,7 +5,7 @@
 
 import { el, styled } from "../utils/dom.js";
 import { lineIcon } from "../utils/file-utils.js";
-import { loadCategoryItems } from "./category-view.js";
+import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
@@ -71,7 +71,7 @@ function section(id, title, items) {
   return node;
 }
 
-function emptyState() {
+function emptyInbox() {
   const icon = lineIcon("inbox-empty", [
     ["path", { d: "M22 13h-6l-2 3h-4l-2-3H2" }],
     ["path", { d: "M5.5 6.1L2 13v6a2 2 0 0 0 2 2h16a2 2 0 0 0 2-2v-6l-3.5-6.9" }],
@@ -82,7 +82,7 @@ function emptyState() {
   const button = styled(el("button", "btn btn-primary", TEXT_ADD_SOMETHING), { "margin-top": "8px" });
   button.type = "button";
   button.addEventListener("click", () => openQuickAdd());
-  return el("div", "empty-state", icon, el("div", "empty-title", TEXT_EMPTY_TITLE), el("div", "empty-sub", TEXT_EMPTY_SUB), button);
+  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
 /** Draws the Inbox into `inbox-content`. */
@@ -93,7 +93,7 @@ export async function renderInbox() {
   if (!items) return;
 
   if (items.length === 0) {
-    container.replaceChildren(emptyState());
+    container.replaceChildren(emptyInbox());
     return;
   }
 

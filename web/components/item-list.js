@@ -27,13 +27,15 @@ const TEXT_DELETE = "Delete";
 const TEXT_ITEM_RESTORED = "Item restored.";
 const TEXT_PERMANENTLY_DELETED = "Permanently deleted.";
 const TEXT_DELETED = "Deleted.";
-const TEXT_UNDO = "UNDO";
+/** The action of every toast that offers to undo a change. */
+export const TEXT_UNDO = "UNDO";
 const TEXT_DONE_TOAST = "Done!";
 const MISSING_FILE_MARK = "not found";
 const TEXT_LOCATE = "Would you like to locate this file?";
 const TEXT_RELOCATED = "File relocated.";
 
-const UNDO_DURATION_MS = 5000;
+/** How long a toast that offers to undo stays. */
+export const UNDO_DURATION_MS = 5000;
 const COMPLETED_VIEWS = new Set(["done", "history"]);
 
 /** The action icons, each a function that draws a new node. */
@@ -80,7 +82,8 @@ function button(className, label, icon) {
 
 // ---- What a card shows ------------------------------------------------------
 
-function displayTitle(item) {
+/** The title an item shows: the title, else the file name, else the short source. */
+export function displayTitle(item) {
   const title = (item.title ?? "").trim();
   if (title) return title;
   if (item.file_name) return item.file_name;
@@ -181,10 +184,15 @@ async function openSource(item) {
   refreshView();
 }
 
-function selectCard(card, item) {
-  for (const other of document.querySelectorAll(".item-card.inspector-active")) {
-    other.classList.remove("inspector-active");
+/** Unmarks the card the drawer was opened from, when the drawer moves on. */
+export function clearActiveCard() {
+  for (const card of document.querySelectorAll(".item-card.inspector-active")) {
+    card.classList.remove("inspector-active");
   }
+}
+
+function selectCard(card, item) {
+  clearActiveCard();
   card.classList.add("inspector-active");
   openInspector(item);
 }

@@ -3,12 +3,15 @@
 // takes over with that one pending item.
 //
 // The frame (app.js) opens it from the sidebar's add button, Ctrl+N and
-// Ctrl+Shift+L, and closes it on Escape; the Inbox's empty state opens it
-// too. `initQuickAdd` wires only the dialog's own controls. Nothing is kept
-// between openings.
+// Ctrl+Shift+L, and closes it on Escape. The command palette and the Inbox's
+// empty state open it too, and Upcoming's empty state through the sidebar's
+// button. `initQuickAdd` wires only the dialog's own controls. Nothing is
+// kept between openings.
 
 import { detectItemType, getFileMetadata, pickFile, pickFolder } from "../api.js";
 import { store } from "../store.js";
+import { onBackdropClick } from "../utils/dom.js";
+import { lastPathSegment } from "../utils/file-utils.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
 
 const TEXT_TASK_PLACEHOLDER = "What do you need to do?";
@@ -29,10 +32,6 @@ const byId = (id) => document.getElementById(id);
 
 // The kind whose text is being typed, or null while the grid shows.
 let chosenKind = null;
-
-function lastPathSegment(path) {
-  return path.slice(Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) + 1);
-}
 
 function showGrid() {
   chosenKind = null;
@@ -90,24 +89,35 @@ function submitTypedText() {
   putAway({ title: text, item_type: kind, category: isLink ? "read" : "do", source_path: isLink ? text : "" });
 }
 
-// A picked file is typed by the native side like a dropped one, but it
-// carries no file facts and is not checked for duplicates.
+/**
+ * Asks for a file and answers the pending item for it, or null when the
+ * picker is cancelled; rejects when the picker, the measuring or the typing
+ * fails. A picked file is typed by the native side like a dropped one, but
+ * it carries no file facts and is not checked for duplicates.
+ */
+export async function pendingFromPickedFile() {
+  const path = await pickFile();
+  if (!path) return null;
+  const facts = await getFileMetadata(path);
+  const guess = await detectItemType(path);
+  return {
+    title: facts?.file_name || lastPathSegment(path),
+    item_type: guess?.item_type,
+    category: guess?.category,
+    source_path: path,
+  };
+}
+
 async function captureFile() {
   closeQuickAdd();
+  let pending;
   try {
-    const path = await pickFile();
-    if (!path) return;
-    const facts = await getFileMetadata(path);
-    const guess = await detectItemType(path);
-    putAway({
-      title: facts?.file_name || lastPathSegment(path),
-      item_type: guess.item_type,
-      category: guess.category,
-      source_path: path,
-    });
+    pending = await pendingFromPickedFile();
   } catch (error) {
     console.error("Quick add: could not take the picked file:", error);
+    return;
   }
+  if (pending) putAway(pending);
 }
 
 async function captureFolder() {
@@ -148,16 +158,6 @@ export function initQuickAdd() {
     event.preventDefault();
     submitTypedText();
   });
-
-  // Only a click that also began outside the dialog closes it: selecting
-  // text in the field and letting go over the backdrop keeps what was typed.
-  let pressedInside = false;
-  overlay.addEventListener("mousedown", (event) => {
-    pressedInside = event.target !== overlay;
-  });
-  overlay.addEventListener("click", (event) => {
-    const outside = event.target === overlay && !pressedInside;
-    pressedInside = false;
-    if (outside) closeQuickAdd();
-  });
+  // Letting go over the backdrop after selecting text keeps what was typed.
+  onBackdropClick(overlay, () => closeQuickAdd());
 }

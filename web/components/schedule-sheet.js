@@ -11,6 +11,7 @@ import { addItem } from "../api.js";
 import { appState } from "../state.js";
 import { store } from "../store.js";
 import { getCustomDateTime, resolveSchedule, todayDateString } from "../utils/date-utils.js";
+import { onBackdropClick } from "../utils/dom.js";
 import { showToast } from "./toast.js";
 
 const TEXT_DEFAULT_TITLE = "When do you want this back?";
@@ -148,9 +149,8 @@ async function saveAtCustomTime() {
 }
 
 function onClick(event) {
-  const overlay = byId("schedule-modal");
   const target = event.target;
-  if (target === overlay || target.closest("#schedule-modal-close")) {
+  if (target.closest("#schedule-modal-close")) {
     dismissSheet();
     return;
   }
@@ -172,16 +172,9 @@ export function initScheduleSheet() {
   if (wired || !overlay) return;
   wired = true;
 
-  // Only a click that also began outside the dialog dismisses it: selecting
-  // the note's text and letting go over the backdrop keeps the items.
-  let pressedInside = false;
-  overlay.addEventListener("mousedown", (event) => {
-    pressedInside = event.target !== overlay;
-  });
+  // Letting go over the backdrop after selecting the note's text keeps the items.
+  onBackdropClick(overlay, () => dismissSheet());
   overlay.addEventListener("click", (event) => {
-    const fromInside = pressedInside;
-    pressedInside = false;
-    if (event.target === overlay && fromInside) return;
-    onClick(event);
+    if (event.target !== overlay) onClick(event);
   });
 }

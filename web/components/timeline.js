@@ -4,16 +4,10 @@
 // colours live in components.css; this module only builds the nodes.
 
 import { el } from "../utils/dom.js";
-import { formatTime } from "../utils/date-utils.js";
 
 /** When an item comes back: its snooze time when set, else its scheduled time. */
 export function returnTime(item) {
   return item.snoozed_until || item.scheduled_at || null;
-}
-
-/** The clock time of a moment for a time label: never the date. */
-export function timeLabel(moment) {
-  return formatTime(moment);
 }
 
 // One card in its wrapper, which also holds the time label. A rich group's

@@ -4,12 +4,11 @@
 // read completes last decides what is shown.
 
 import { store } from "../store.js";
-import { categorizeItem } from "../utils/date-utils.js";
+import { categorizeItem, formatTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
-import { lineIcon } from "../utils/file-utils.js";
-import { loadSourceList } from "./category-view.js";
-import { renderItemCard } from "./item-list.js";
-import { renderTimeline, returnTime, timeLabel } from "./timeline.js";
+import { emptyState, loadSourceList } from "./category-view.js";
+import { ICONS, renderItemCard } from "./item-list.js";
+import { renderTimeline, returnTime } from "./timeline.js";
 
 const VIEW = "today";
 const TEXT_TITLE = "Today";
@@ -71,14 +70,12 @@ function header(now, count) {
   );
 }
 
-function emptyState() {
-  const icon = lineIcon("today-empty", [
-    ["circle", { cx: 12, cy: 12, r: 9 }],
-    ["path", { d: "M12 7v5l3 2" }],
-  ]);
+function emptyToday() {
+  // The clock of the cards' Snooze action, drawn finer.
+  const icon = ICONS.snooze();
   icon.setAttribute("stroke-width", "1.5");
   icon.classList.add("timeline-empty-icon");
-  return el("div", "empty-state", icon, el("div", "empty-title", TEXT_EMPTY_TITLE), el("div", "empty-sub", TEXT_EMPTY_SUB));
+  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
 /** Draws Today into `today-content`. */
@@ -96,12 +93,12 @@ export async function renderToday() {
   const { overdue, waitingNow, laterToday } = groupToday(items, now);
   const finished = doneToday(all, now);
   if (items.length === 0 && finished.length === 0) {
-    container.replaceChildren(emptyState());
+    container.replaceChildren(emptyToday());
     return;
   }
 
   const ordinary = (item) => renderItemCard(item, VIEW);
-  const dueTime = (item) => timeLabel(returnTime(item));
+  const dueTime = (item) => formatTime(returnTime(item));
   const timeline = renderTimeline("today-timeline", [
     { label: TEXT_OVERDUE, items: overdue, look: "rich", danger: true, card: ordinary, time: dueTime },
     { label: TEXT_WAITING_NOW, items: waitingNow, look: "rich", card: ordinary, time: dueTime },
@@ -113,7 +110,7 @@ export async function renderToday() {
       items: finished,
       look: "plain",
       card: (item) => renderItemCard(item, "history"),
-      time: (item) => timeLabel(item.completed_at),
+      time: (item) => formatTime(item.completed_at),
     },
   ]);
   container.replaceChildren(header(now, items.length), timeline);

@@ -3,13 +3,12 @@
 // redraws from a fresh read, and the call whose read completes last decides
 // what is shown.
 
-import { getDateGroup } from "../utils/date-utils.js";
+import { formatTime, getDateGroup } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { lineIcon } from "../utils/file-utils.js";
-import { loadCategoryItems } from "./category-view.js";
+import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
-import { openQuickAdd } from "./quick-add.js";
-import { renderTimeline, returnTime, timeLabel } from "./timeline.js";
+import { renderTimeline, returnTime } from "./timeline.js";
 
 const VIEW = "upcoming";
 const TEXT_SUBTITLE = "Everything Future You is waiting for.";
@@ -55,14 +54,12 @@ function header(groups) {
   return el("div", "view-header timeline-view-header", el("p", "page-subtitle", TEXT_SUBTITLE), summaryStrip(groups));
 }
 
-// The same as the sidebar's add button, whatever that does at the time.
+// Exactly the sidebar's add button, whatever that does at the time.
 function addSomething() {
-  const sidebarAdd = document.getElementById("sidebar-add-btn");
-  if (sidebarAdd) sidebarAdd.click();
-  else openQuickAdd();
+  document.getElementById("sidebar-add-btn")?.click();
 }
 
-function emptyState() {
+function emptyUpcoming() {
   const icon = lineIcon("upcoming-empty", [
     ["rect", { x: 3, y: 4, width: 18, height: 17, rx: 2 }],
     ["path", { d: "M16 2v4M8 2v4M3 10h18" }],
@@ -73,14 +70,7 @@ function emptyState() {
   const button = el("button", "btn btn-primary timeline-empty-action", TEXT_ADD_SOMETHING);
   button.type = "button";
   button.addEventListener("click", addSomething);
-  return el(
-    "div",
-    "empty-state",
-    icon,
-    el("div", "empty-title", TEXT_EMPTY_TITLE),
-    el("div", "empty-sub", TEXT_EMPTY_SUB),
-    button,
-  );
+  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
 /** Draws Upcoming into `upcoming-content`. */
@@ -91,7 +81,7 @@ export async function renderUpcoming() {
   if (!items) return;
 
   if (items.length === 0) {
-    container.replaceChildren(emptyState());
+    container.replaceChildren(emptyUpcoming());
     return;
   }
 
@@ -104,7 +94,7 @@ export async function renderUpcoming() {
       look: "plain",
       card: (item) => renderItemCard(item, VIEW),
       // An item only snoozed, never scheduled, has no time of its own to show.
-      time: (item) => (item.scheduled_at ? timeLabel(returnTime(item)) : null),
+      time: (item) => (item.scheduled_at ? formatTime(returnTime(item)) : null),
     })),
   );
   container.replaceChildren(header(groups), timeline);

@@ -16,3 +16,20 @@ export function styled(node, properties) {
   for (const [name, value] of Object.entries(properties)) node.style.setProperty(name, value);
   return node;
 }
+
+/**
+ * Calls `handler` for a click on the overlay itself, unless the press began
+ * inside the dialog: selecting text in a field and letting go over the
+ * backdrop is not a click outside.
+ */
+export function onBackdropClick(overlay, handler) {
+  let pressedInside = false;
+  overlay.addEventListener("mousedown", (event) => {
+    pressedInside = event.target !== overlay;
+  });
+  overlay.addEventListener("click", (event) => {
+    const outside = event.target === overlay && !pressedInside;
+    pressedInside = false;
+    if (outside) handler(event);
+  });
+}

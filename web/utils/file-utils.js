@@ -43,6 +43,11 @@ export function getFileExtension(path) {
   return dot > 0 ? text.slice(dot).toLowerCase() : "";
 }
 
+/** The text after a path's last slash or backslash; empty when the path ends with one. */
+export function lastPathSegment(path) {
+  return path.slice(Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) + 1);
+}
+
 /** A web address's host name, or a path's last segment (the whole path when that is empty). */
 export function getSourceDisplay(source) {
   const text = asText(source);
@@ -54,8 +59,7 @@ export function getSourceDisplay(source) {
       return text;
     }
   }
-  const segment = text.replaceAll("\\", "/").split("/").pop();
-  return segment || text;
+  return lastPathSegment(text) || text;
 }
 
 // ---- Drawing --------------------------------------------------------------
