@@ -2,8 +2,8 @@
 // real keys and clicks: finding an item with Ctrl+K, running "Go to Today",
 // the theme (also across a restart), the reminder and start-up switches,
 // backups through the system's file dialogs, and clearing completed items.
-// Screenshots of the open palette and of Settings, light and dark, go to
-// build/screenshots/.
+// Screenshots of the open palette and of Settings (its start and its end),
+// light and dark, go to build/screenshots/.
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -91,12 +91,18 @@ function paletteRows() {
   );
 }
 
-/** Counts the toasts that appear from now on (`toastsSince` answers the count). */
+/**
+ * Counts the toasts that appear from now on (`toastsSince` answers the
+ * count); those of earlier steps are taken away, as they may cover buttons.
+ */
 function watchToasts() {
-  return page(`globalThis.e2eToasts = 0;
-               new MutationObserver((records) => {
+  return page(`document.getElementById("toast-container").replaceChildren();
+               globalThis.e2eToasts = 0;
+               globalThis.e2eToastWatch?.disconnect();
+               globalThis.e2eToastWatch = new MutationObserver((records) => {
                  for (const record of records) globalThis.e2eToasts += record.addedNodes.length;
-               }).observe(document.getElementById("toast-container"), { childList: true });
+               });
+               globalThis.e2eToastWatch.observe(document.getElementById("toast-container"), { childList: true });
                return null;`);
 }
 const toastsSince = () => page(`return globalThis.e2eToasts;`);
@@ -104,6 +110,17 @@ const toastsSince = () => page(`return globalThis.e2eToasts;`);
 async function settingsPanel() {
   await navigate(app, "settings");
   await waitOnPage(app, `return document.getElementById("btn-clear-done") !== null;`, "the Settings panel");
+}
+
+/** Saves Settings as first shown, and scrolled to its end (the data rows and the about block). */
+async function shootSettings(theme) {
+  await page(`document.getElementById("settings-panel").scrollTop = 0; return null;`);
+  await shoot(`settings-${theme}.png`);
+  await page(`const panel = document.getElementById("settings-panel");
+              panel.scrollTop = panel.scrollHeight;
+              return null;`);
+  await shoot(`settings-end-${theme}.png`);
+  await page(`document.getElementById("settings-panel").scrollTop = 0; return null;`);
 }
 
 /** Clicks a switch as the user does: on its track, which the check box covers. */
@@ -213,7 +230,7 @@ test("Enter on \"Go to Today\" closes the palette and draws Today once", async (
 
 test("\"Enable Reminders\" turned off is stored \"false\" and still off after leaving Settings", async () => {
   await settingsPanel();
-  await shoot("settings-light.png");
+  await shootSettings("light");
   assert.equal(await switchOn("setting-notifications"), true, "on by default");
   await flip("setting-notifications");
   await waitFor(() => setting("notifications_enabled") === "false", { what: "the stored value \"false\"" });
@@ -327,7 +344,7 @@ test("\"Dark\" darkens the page at once, and the program starts dark the next ti
     await page(`return [...document.querySelectorAll(".theme-option.active")].map((node) => node.textContent);`),
     ["Dark"],
   );
-  await shoot("settings-dark.png");
+  await shootSettings("dark");
 
   await navigate(app, "inbox");
   await openPalette();

@@ -78,10 +78,15 @@ function waitForToast(text) {
 
 function card(container, title) {
   return waitFor(async () => {
-    const cards = await app.driver.findElements(By.css(`${container} .item-card`));
-    for (const candidate of cards) {
-      const shown = await app.driver.executeScript("return arguments[0].querySelector('.item-title').textContent", candidate);
-      if (shown === title) return candidate;
+    try {
+      const cards = await app.driver.findElements(By.css(`${container} .item-card`));
+      for (const candidate of cards) {
+        const shown = await app.driver.executeScript("return arguments[0].querySelector('.item-title').textContent", candidate);
+        if (shown === title) return candidate;
+      }
+    } catch (error) {
+      // A view drawn again meanwhile replaces its cards: look again.
+      if (error?.name !== "StaleElementReferenceError") throw error;
     }
     return null;
   }, { what: `the card "${title}" in ${container}` });

@@ -138,10 +138,25 @@ private:
 
     void run(Entry entry)
     {
-        // Copied: the action may end the process or, in principle, this tray.
-        auto action = entry == Entry::Open ? m_actions.open : m_actions.quit;
-        if (action)
-            action();
+        if (entry == Entry::Quit) {
+            // The menu answers the panel's click after this handler returns;
+            // ending the process only once that answer has left keeps the
+            // panel from seeing its click go unanswered.
+            g_idle_add(
+                +[](gpointer self) -> gboolean {
+                    auto* tray = static_cast<DesktopTray*>(self);
+                    if (tray->m_bus)
+                        g_dbus_connection_flush_sync(tray->m_bus, nullptr, nullptr);
+                    if (auto quit = tray->m_actions.quit)
+                        quit();
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+            return;
+        }
+        // Copied: the action may, in principle, replace this tray.
+        if (auto open = m_actions.open)
+            open();
     }
 
     static void on_menuitem_activated(DbusmenuMenuitem* item, guint, gpointer data)
