@@ -3,48 +3,25 @@
 // were through UNDO. Screenshots of the filtered table, light and dark, go to
 // build/screenshots/.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { launchApp } from "./support/app.mjs";
-import { query, screenshot } from "./support/helpers.mjs";
+import { launchWithSettings } from "./support/app.mjs";
+import { query } from "./support/helpers.mjs";
 import { waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { navigate, toastTexts, tomorrowAtNine, waitOnPage } from "./support/views.mjs";
-
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const screenshots = process.env.QUORVEL_SCREENSHOTS ?? join(root, "build", "screenshots");
-mkdirSync(screenshots, { recursive: true });
+import { addItem, navigate, shoot, toastTexts, tomorrowAtNine, waitOnPage } from "./support/views.mjs";
 
 const profile = makeProfile("all-items");
 let app;
 before(async () => {
-  app = await launchApp({ profile });
-  for (const [key, value] of [["user_name", "Robin"], ["theme", "light"]]) {
-    assert.deepEqual(await app.call("save_setting", { key, value }), { value: null });
-  }
-  await app.driver.navigate().refresh();
-  await app.waitReady();
+  app = await launchWithSettings({ user_name: "Robin", theme: "light" }, { profile });
 });
 after(async () => {
   await app?.quit();
 });
 
 const page = (body, ...args) => app.script(body, ...args);
-
-async function addItem(fields) {
-  return page(
-    `const api = await import("./api.js");
-     const { appState } = await import("./state.js");
-     const item = await api.addItem(args[0]);
-     appState.emit("items-changed");
-     return item;`,
-    fields,
-  );
-}
 
 /** The table's rows as [title, status badge]. */
 function rows() {
@@ -71,14 +48,6 @@ function rowCheckBox(title) {
   );
 }
 
-/** Saves the screen without toasts, once the page has painted. */
-async function shoot(name) {
-  await page(`document.getElementById("toast-container").replaceChildren();
-              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-              return null;`);
-  screenshot(join(screenshots, name));
-}
-
 const stored = (titles) =>
   query(
     profile.dbPath,
@@ -88,11 +57,11 @@ const stored = (titles) =>
 
 test("the filter narrows the rows; two rows marked done come back as they were through UNDO", async () => {
   const tomorrow = new Date(tomorrowAtNine()).toISOString();
-  await addItem({ title: "Call grandma", item_type: "task", category: "do" });
-  await addItem({ title: "Return the library book", item_type: "task", category: "someday" });
-  await addItem({ title: "Pasta recipe", item_type: "url", category: "read", source_path: "https://example.com/pasta" });
-  await addItem({ title: "Book flights to Lisbon", item_type: "task", category: "do", scheduled_at: tomorrow });
-  await addItem({ title: "Book the dentist", item_type: "task", category: "do" });
+  await addItem(app, { title: "Call grandma", item_type: "task", category: "do" });
+  await addItem(app, { title: "Return the library book", item_type: "task", category: "someday" });
+  await addItem(app, { title: "Pasta recipe", item_type: "url", category: "read", source_path: "https://example.com/pasta" });
+  await addItem(app, { title: "Book flights to Lisbon", item_type: "task", category: "do", scheduled_at: tomorrow });
+  await addItem(app, { title: "Book the dentist", item_type: "task", category: "do" });
 
   await navigate(app, "all");
   await waitForRows(
@@ -122,9 +91,9 @@ test("the filter narrows the rows; two rows marked done come back as they were t
   const before = stored(picked);
   for (const title of picked) await (await rowCheckBox(title)).click();
   await waitOnPage(app, `return document.querySelector(".all-selection-count")?.textContent === "2 selected";`, "two rows selected");
-  await shoot("all-items-light.png");
+  await shoot(app, "all-items-light.png");
   await page(`(await import("./app.js")).applyTheme("dark"); return null;`);
-  await shoot("all-items-dark.png");
+  await shoot(app, "all-items-dark.png");
   await page(`(await import("./app.js")).applyTheme("light"); return null;`);
 
   await app.driver.findElement(By.css("#all-content .all-bulk-done")).click();

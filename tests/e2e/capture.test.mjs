@@ -5,29 +5,27 @@
 // schedule sheet, light and dark, go to build/screenshots/.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 
-import { launchApp } from "./support/app.mjs";
-import { PYTHON, query, screenshot, supportDir } from "./support/helpers.mjs";
+import { launchWithSettings } from "./support/app.mjs";
+import { PYTHON, query, supportDir } from "./support/helpers.mjs";
 import { sleep, start, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import {
+  addItem,
+  cardTitles,
   clockOf,
   isTomorrowAtNine,
   localClock,
   navigate,
+  shoot as shootPage,
   waitForTimelineEntry,
   waitForToast,
   waitOnPage,
 } from "./support/views.mjs";
 import { findWindow, xdotool } from "./support/x11.mjs";
-
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const screenshots = process.env.QUORVEL_SCREENSHOTS ?? join(root, "build", "screenshots");
-mkdirSync(screenshots, { recursive: true });
 
 const TEXT_DUPLICATE = "This item already exists in Quorvel:";
 const TEXT_ADD_AGAIN = "Add it again?";
@@ -43,28 +41,13 @@ const TEXT_SEVERAL = (count) => `Schedule ${count} items together?`;
 
 let app;
 before(async () => {
-  app = await launchApp({ profile: makeProfile("capture") });
-  // With a name saved the first-run prompt stays away after the reload.
-  assert.deepEqual(await app.call("save_setting", { key: "user_name", value: "Robin" }), { value: null });
-  await app.driver.navigate().refresh();
-  await app.waitReady();
+  app = await launchWithSettings({ user_name: "Robin" }, { profile: makeProfile("capture") });
 });
 after(async () => {
   await app?.quit();
 });
 
 const page = (body, ...args) => app.script(body, ...args);
-
-async function addItem(fields) {
-  return page(
-    `const api = await import("./api.js");
-     const { appState } = await import("./state.js");
-     const item = await api.addItem(args[0]);
-     appState.emit("items-changed");
-     return item;`,
-    fields,
-  );
-}
 
 function sheetShown() {
   return waitOnPage(
@@ -73,13 +56,6 @@ function sheetShown() {
      return sheet && !sheet.hidden && getComputedStyle(sheet).display !== "none"
        ? document.getElementById("schedule-modal-title").textContent : null;`,
     "the schedule sheet",
-  );
-}
-
-function cardTitles(container) {
-  return page(
-    `return [...document.querySelectorAll(args[0] + " .item-card .item-title")].map((node) => node.textContent);`,
-    container,
   );
 }
 
@@ -116,12 +92,10 @@ async function dropZonePoints() {
  */
 async function shoot(name) {
   xdotool("mousemove", 5, 795);
-  await page(`document.getElementById("toast-container").replaceChildren();
-              for (const node of document.querySelectorAll("*")) if (node.scrollTop) node.scrollTop = 0;
-              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-              return null;`);
-  await sleep(250); // hover styles ease out
-  screenshot(join(screenshots, name));
+  await shootPage(app, name, {
+    prepare: `for (const node of document.querySelectorAll("*")) if (node.scrollTop) node.scrollTop = 0;`,
+    pause: 250, // hover styles ease out
+  });
 }
 
 test("two files dragged onto Home's drop zone, one already an open item, go to Upcoming's Tomorrow once the duplicate is confirmed", async () => {
@@ -129,7 +103,7 @@ test("two files dragged onto Home's drop zone, one already an open item, go to U
   mkdirSync(folder);
   const files = [join(folder, "meeting notes.txt"), join(folder, "budget 2025.pdf")];
   for (const file of files) writeFileSync(file, "e2e");
-  await addItem({ title: "Budget draft", source_path: files[1] });
+  await addItem(app, { title: "Budget draft", source_path: files[1] });
 
   await navigate(app, "home");
   const { surface, title } = await dropZonePoints();
@@ -211,7 +185,7 @@ test("a link added with the quick-add dialog for Someday is in Someday, and Home
   );
 
   await navigate(app, "someday");
-  await waitFor(async () => (await cardTitles("#someday-content")).includes(link), { what: "the link's card in Someday" });
+  await waitFor(async () => (await cardTitles(app, "#someday-content")).includes(link), { what: "the link's card in Someday" });
 
   await navigate(app, "home");
   const headings = await waitOnPage(
@@ -226,7 +200,7 @@ test("a link added with the quick-add dialog for Someday is in Someday, and Home
 
 test("an item due a minute ago waits in Today under \"WAITING NOW\", labelled with its clock time alone", async () => {
   const due = new Date(Date.now() - 60_000);
-  await addItem({ title: "Water the plants", scheduled_at: due.toISOString() });
+  await addItem(app, { title: "Water the plants", scheduled_at: due.toISOString() });
   await navigate(app, "today");
   const [, entry, groups] = await waitForTimelineEntry(app, "today-timeline", TEXT_WAITING_NOW, "Water the plants");
   assert.deepEqual(clockOf(entry.label), localClock(due), `time label "${entry.label}"`);

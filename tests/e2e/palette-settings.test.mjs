@@ -7,20 +7,15 @@
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { launchApp } from "./support/app.mjs";
-import { query, screenshot } from "./support/helpers.mjs";
+import { launchApp, launchWithSettings } from "./support/app.mjs";
+import { query } from "./support/helpers.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { navigate, toastTexts, waitForToast, waitOnPage } from "./support/views.mjs";
+import { itemCommand, navigate, shoot, toastTexts, waitForToast, waitOnPage } from "./support/views.mjs";
 import { findWindow, xdotool } from "./support/x11.mjs";
-
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const screenshots = process.env.QUORVEL_SCREENSHOTS ?? join(root, "build", "screenshots");
-mkdirSync(screenshots, { recursive: true });
 
 const EXPORT_TITLE = "Export Quorvel Backup";
 const IMPORT_TITLE = "Import Quorvel Backup";
@@ -29,19 +24,9 @@ const CLEAR_CONFIRM = "Permanently delete all completed items? This cannot be un
 const profile = makeProfile("palette-settings");
 let app;
 
-async function start() {
-  app = await launchApp({ profile });
-}
-
 before(async () => {
-  await start();
-  // A saved name keeps the first-run prompt away; the light theme makes the
-  // first screenshots light whatever the desktop prefers.
-  for (const [key, value] of [["user_name", "Robin"], ["theme", "light"]]) {
-    assert.deepEqual(await app.call("save_setting", { key, value }), { value: null });
-  }
-  await app.driver.navigate().refresh();
-  await app.waitReady();
+  // The light theme makes the first screenshots light whatever the desktop prefers.
+  app = await launchWithSettings({ user_name: "Robin", theme: "light" }, { profile });
 });
 after(async () => {
   await app?.quit();
@@ -51,27 +36,6 @@ after(async () => {
 
 const page = (body, ...args) => app.script(body, ...args);
 const setting = (key) => query(profile.dbPath, `SELECT value FROM settings WHERE key = '${key}'`)[0]?.[0];
-
-/** Runs an item command of the page's bridge, then has the frame re-read. */
-function itemCommand(name, argument) {
-  return page(
-    `const api = await import("./api.js");
-     const { appState } = await import("./state.js");
-     const answer = await api[args[0]](args[1]);
-     appState.emit("items-changed");
-     return answer;`,
-    name,
-    argument,
-  );
-}
-
-/** Saves the screen without earlier toasts, once the page has painted. */
-async function shoot(name) {
-  await page(`document.getElementById("toast-container").replaceChildren();
-              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-              return null;`);
-  screenshot(join(screenshots, name));
-}
 
 async function openPalette() {
   await app.driver.actions().keyDown(Key.CONTROL).sendKeys("k").keyUp(Key.CONTROL).perform();
@@ -115,11 +79,11 @@ async function settingsPanel() {
 /** Saves Settings as first shown, and scrolled to its end (the data rows and the about block). */
 async function shootSettings(theme) {
   await page(`document.getElementById("settings-panel").scrollTop = 0; return null;`);
-  await shoot(`settings-${theme}.png`);
+  await shoot(app, `settings-${theme}.png`);
   await page(`const panel = document.getElementById("settings-panel");
               panel.scrollTop = panel.scrollHeight;
               return null;`);
-  await shoot(`settings-end-${theme}.png`);
+  await shoot(app, `settings-end-${theme}.png`);
   await page(`document.getElementById("settings-panel").scrollTop = 0; return null;`);
 }
 
@@ -160,7 +124,7 @@ async function backupThroughDialog(buttonId, title, ...keys) {
 
 test("Ctrl+K, two letters of a title and Enter open the drawer on that item", async () => {
   for (const title of ["Call the plumber", "Read the quarterly report", "Renew the passport"]) {
-    await itemCommand("addItem", { title, item_type: "task", category: "do" });
+    await itemCommand(app, "addItem", { title, item_type: "task", category: "do" });
   }
   await openPalette();
   await app.driver.actions().sendKeys("qu").perform();
@@ -207,7 +171,7 @@ test("Enter on \"Go to Today\" closes the palette and draws Today once", async (
     rows.slice(6).map(([title]) => title).sort(),
     ["Call the plumber", "Read the quarterly report", "Renew the passport"],
   );
-  await shoot("palette-light.png");
+  await shoot(app, "palette-light.png");
 
   await app.driver.actions().sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN).perform();
   assert.deepEqual((await paletteRows()).find(([, selected]) => selected), ["Go to Today", true]);
@@ -281,7 +245,7 @@ test("Export writes a backup through the save dialog, and Import of it restores 
 
   // Lost meanwhile: the import brings it back as it was.
   const [[lostId]] = query(profile.dbPath, "SELECT id FROM items WHERE title = 'Call the plumber'");
-  await itemCommand("deleteItem", lostId);
+  await itemCommand(app, "deleteItem", lostId);
   assert.deepEqual(query(profile.dbPath, `SELECT status FROM items WHERE id = '${lostId}'`), [["deleted"]]);
 
   await backupThroughDialog("btn-import", IMPORT_TITLE, "ctrl+l", { type: backup }, "Return");
@@ -300,8 +264,8 @@ test("closing the export or import dialog with Escape shows no toast", async () 
 
 test("Clear asks first: declining keeps the completed items, accepting removes all three", async () => {
   for (const title of ["Old invoice", "Old ticket", "Old letter"]) {
-    const item = await itemCommand("addItem", { title, item_type: "task", category: "do" });
-    await itemCommand("completeItem", item.id);
+    const item = await itemCommand(app, "addItem", { title, item_type: "task", category: "do" });
+    await itemCommand(app, "completeItem", item.id);
   }
   const doneCount = () => query(profile.dbPath, "SELECT count(*) FROM items WHERE status = 'done'")[0][0];
   assert.equal(doneCount(), 3);
@@ -336,7 +300,7 @@ test("\"Dark\" darkens the page at once, and the program starts dark the next ti
   await waitOnPage(app, `return document.querySelector(".theme-option.active")?.dataset.theme === "dark";`, "Dark marked active");
 
   await app.quit();
-  await start();
+  app = await launchApp({ profile });
   assert.equal(await page(`return document.documentElement.dataset.theme;`), "dark");
   assert.equal(await page(`return getComputedStyle(document.body).backgroundColor;`), "rgb(21, 21, 19)");
   await settingsPanel();
@@ -349,7 +313,7 @@ test("\"Dark\" darkens the page at once, and the program starts dark the next ti
   await navigate(app, "inbox");
   await openPalette();
   await waitFor(async () => (await paletteRows()).length === 9, { what: "the default list with three recent items" });
-  await shoot("palette-dark.png");
+  await shoot(app, "palette-dark.png");
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await waitOnPage(app, `return document.getElementById("command-palette-modal").hidden;`, "the palette to close");
 });

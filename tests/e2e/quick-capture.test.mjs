@@ -6,21 +6,14 @@
 // suggestion, light and dark, go to build/screenshots/.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
-import { launchApp } from "./support/app.mjs";
-import { python, query, screenshot } from "./support/helpers.mjs";
+import { launchApp, launchWithSettings } from "./support/app.mjs";
+import { python, query, screenshot, screenshotPath } from "./support/helpers.mjs";
 import { sleep, start, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { clockOf, isTomorrowAtNine, navigate, waitForTimelineEntry } from "./support/views.mjs";
 import { findWindow, xdotool } from "./support/x11.mjs";
-
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const screenshots = process.env.QUORVEL_SCREENSHOTS ?? join(root, "build", "screenshots");
-mkdirSync(screenshots, { recursive: true });
 
 const TEXT_QC_TITLE = "Quick Capture";
 const TEXT_TOMORROW_GROUP = "Tomorrow";
@@ -37,11 +30,8 @@ let app;
 let clipboardOwner;
 
 before(async () => {
-  app = await launchApp({ profile: makeProfile("quick-capture") });
   // With a name saved the main window shows no first-run prompt behind ours.
-  assert.deepEqual(await app.call("save_setting", { key: "user_name", value: "Robin" }), { value: null });
-  await app.driver.navigate().refresh();
-  await app.waitReady();
+  app = await launchWithSettings({ user_name: "Robin" }, { profile: makeProfile("quick-capture") });
 });
 after(async () => {
   await app?.quit();
@@ -154,7 +144,7 @@ test("a copied web address is offered inside the window, and a click on the offe
   assert.ok(pill.left > window.x && pill.top > window.y, JSON.stringify({ pill, window }));
   assert.ok(pill.left + pill.width < window.x + window.width && pill.top + pill.height < window.y + window.height);
   assert.deepEqual(panelColour(window), LOOK.light.surface);
-  screenshot(join(screenshots, "quick-capture-light.png"));
+  screenshot(screenshotPath("quick-capture-light.png"));
 
   xdotool("mousemove", pill.left + Math.round(pill.width / 2), pill.top + Math.round(pill.height / 2));
   await sleep(300);
@@ -187,7 +177,7 @@ test("with the dark theme saved, the window is dark from the next start, its off
   const window = await openQuickCapture();
   await waitForSuggestion(window, "dark");
   assert.deepEqual(panelColour(window), LOOK.dark.surface);
-  screenshot(join(screenshots, "quick-capture-dark.png"));
+  screenshot(screenshotPath("quick-capture-dark.png"));
 
   xdotool("key", "Escape");
   await waitForQuickCapture("IsUnMapped");

@@ -4,19 +4,13 @@
 // fragment across a reload. Screenshots of the Inbox (light and dark),
 // History and the open drawer go to build/screenshots/.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
 import { launchApp } from "./support/app.mjs";
-import { query, screenshot } from "./support/helpers.mjs";
+import { query } from "./support/helpers.mjs";
 import { waitFor } from "./support/processes.mjs";
-
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const screenshots = process.env.QUORVEL_SCREENSHOTS ?? join(root, "build", "screenshots");
-mkdirSync(screenshots, { recursive: true });
+import { addItem, cardTitles, navigate, shoot, waitOnPage } from "./support/views.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 
@@ -32,33 +26,9 @@ after(async () => {
 
 const page = (body, ...args) => app.script(body, ...args);
 
-/** Adds an item through the page's bridge and has the frame re-read. */
-async function addItem(fields) {
-  return page(
-    `const api = await import("./api.js");
-     const { appState } = await import("./state.js");
-     await api.addItem(args[0]);
-     appState.emit("items-changed");
-     return null;`,
-    fields,
-  );
-}
-
-/** Waits until `body` (a page script) answers something truthy; answers it. */
-function waitOnPage(body, what, ...args) {
-  return waitFor(() => page(body, ...args), { what });
-}
-
-function cardTitles(container) {
-  return page(
-    `return [...document.querySelectorAll(args[0] + " .item-card .item-title")].map((node) => node.textContent);`,
-    container,
-  );
-}
-
 async function waitForCards(container, predicate, what) {
   return waitFor(async () => {
-    const titles = await cardTitles(container);
+    const titles = await cardTitles(app, container);
     return predicate(titles) ? titles : null;
   }, { what });
 }
@@ -99,24 +69,11 @@ async function cardAction(container, title, action) {
   await target.findElement(By.css(`.action-${action}`)).click();
 }
 
-async function navigate(view) {
-  await app.driver.findElement(By.id(`nav-${view}`)).click();
-  await waitOnPage(`return location.hash === "#" + args[0];`, `the ${view} view`, view);
-}
-
 function badges() {
   return page(
     `return Object.fromEntries(["inbox", "today", "upcoming", "someday"].map(
        (name) => [name, document.getElementById("badge-" + name).textContent]));`,
   );
-}
-
-/** Saves the screen, without the toasts of earlier steps, once the page has painted. */
-async function shoot(name) {
-  await page(`document.getElementById("toast-container").replaceChildren();
-              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-              return null;`);
-  screenshot(join(screenshots, name));
 }
 
 // ---- First start --------------------------------------------------------------
@@ -128,12 +85,12 @@ test("the first start asks for a name, and blanks save \"Friend\"", async () => 
   assert.equal(await page(`return document.querySelector("#onboarding-modal h2").textContent;`), "Welcome to Quorvel");
   await field.sendKeys("   ");
   await app.driver.findElement(By.id("onboarding-save")).click();
-  await waitOnPage(`return document.getElementById("onboarding-modal") === null;`, "the prompt to close");
+  await waitOnPage(app, `return document.getElementById("onboarding-modal") === null;`, "the prompt to close");
   assert.deepEqual(query(app.profile.dbPath, "SELECT value FROM settings WHERE key = 'user_name'"), [["Friend"]]);
 });
 
 test("with no fragment the Inbox opens, and an empty one says so", async () => {
-  await waitOnPage(`return document.querySelector("#inbox-content .empty-title")?.textContent;`, "the Inbox's empty state");
+  await waitOnPage(app, `return document.querySelector("#inbox-content .empty-title")?.textContent;`, "the Inbox's empty state");
   assert.deepEqual(
     await page(`return [location.hash, document.getElementById("view-title").textContent,
                         document.querySelector("#inbox-content .empty-title").textContent,
@@ -145,16 +102,16 @@ test("with no fragment the Inbox opens, and an empty one says so", async () => {
 // ---- Inbox, cards and toasts ----------------------------------------------------
 
 test("an item added through the bridge shows as a card in the Inbox and counts in its badge", async () => {
-  await addItem({ title: "Read the quarterly report", note: "Before Friday's meeting" });
-  await addItem({ title: "Call the plumber" });
+  await addItem(app, { title: "Read the quarterly report", note: "Before Friday's meeting" });
+  await addItem(app, { title: "Call the plumber" });
   await waitForCards("#inbox-content", (titles) => titles.length === 2, "two Inbox cards");
-  assert.deepEqual(await cardTitles("#inbox-content"), ["Call the plumber", "Read the quarterly report"]);
+  assert.deepEqual(await cardTitles(app, "#inbox-content"), ["Call the plumber", "Read the quarterly report"]);
   assert.equal(
     await page(`return document.querySelector("#inbox-recently-added .view-section-title").textContent;`),
     "UNSCHEDULED",
   );
   await waitFor(async () => (await badges()).inbox === "2", { what: "the Inbox badge to read 2" });
-  await shoot("inbox-light.png");
+  await shoot(app, "inbox-light.png");
 });
 
 test("Done on a card shows \"Done!\" with UNDO, and UNDO brings the item back", async () => {
@@ -173,11 +130,11 @@ test("Done on a card shows \"Done!\" with UNDO, and UNDO brings the item back", 
 
 test("Snooze → \"Tomorrow\" moves the item out of the Inbox, and the badges follow", async () => {
   await cardAction("#inbox-content", "Read the quarterly report", "snooze");
-  await waitOnPage(`return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
+  await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
   await app.driver.findElement(By.css('#snooze-options [data-snooze="tomorrow"]')).click();
   await waitForToast("Snoozed!");
   await waitForCards("#inbox-content", (titles) => titles.length === 1, "one card left in the Inbox");
-  assert.deepEqual(await cardTitles("#inbox-content"), ["Call the plumber"]);
+  assert.deepEqual(await cardTitles(app, "#inbox-content"), ["Call the plumber"]);
   await waitFor(async () => {
     const now = await badges();
     return now.inbox === "1" && now.upcoming === "1" ? now : null;
@@ -193,35 +150,35 @@ test("Snooze → \"Tomorrow\" moves the item out of the Inbox, and the badges fo
 // ---- History ----------------------------------------------------------------------
 
 test("Delete in History removes the item for good", async () => {
-  await addItem({ title: "Old receipt" });
+  await addItem(app, { title: "Old receipt" });
   await cardAction("#inbox-content", "Old receipt", "done");
   await waitForToast("Done!");
-  await navigate("history");
+  await navigate(app, "history");
   await waitForCards("#item-list-container", (titles) => titles.includes("Old receipt"), "History's card");
   assert.equal(await page(`return document.getElementById("item-list-container").hidden;`), false);
-  await shoot("history.png");
+  await shoot(app, "history.png");
 
   await cardAction("#item-list-container", "Old receipt", "delete");
   const [, action] = await waitForToast("Permanently deleted.");
   assert.equal(action, null, "no undo");
-  await waitOnPage(`return !document.getElementById("empty-state").hidden;`, "History's empty state");
+  await waitOnPage(app, `return !document.getElementById("empty-state").hidden;`, "History's empty state");
   assert.deepEqual(
     await page(`return [document.getElementById("empty-title").textContent, document.getElementById("empty-sub").textContent];`),
     ["Nothing completed yet.", "Completed items will appear here."],
   );
   assert.deepEqual(query(app.profile.dbPath, "SELECT count(*) FROM items WHERE title = 'Old receipt'"), [[0]]);
-  await navigate("inbox");
+  await navigate(app, "inbox");
 });
 
 // ---- Hostile text -------------------------------------------------------------------
 
 test("a title holding markup is shown as the text itself on the card, in the drawer and in History", async () => {
-  await addItem({ title: HOSTILE, note: HOSTILE });
+  await addItem(app, { title: HOSTILE, note: HOSTILE });
   const hostileCard = await card("#inbox-content", HOSTILE);
   assert.equal(await hostileCard.findElement(By.css(".item-subtitle")).getAttribute("textContent"), HOSTILE);
 
   await hostileCard.click();
-  await waitOnPage(`return document.getElementById("inspector-panel").classList.contains("open");`, "the drawer");
+  await waitOnPage(app, `return document.getElementById("inspector-panel").classList.contains("open");`, "the drawer");
   assert.deepEqual(
     await page(`return [document.getElementById("drawer-title").textContent,
                         document.getElementById("inspector-item-title").value,
@@ -232,13 +189,13 @@ test("a title holding markup is shown as the text itself on the card, in the dra
 
   await cardAction("#inbox-content", HOSTILE, "done");
   await waitForToast("Done!");
-  await navigate("history");
+  await navigate(app, "history");
   await waitForCards("#item-list-container", (titles) => titles.includes(HOSTILE), "the item in History");
 
   // Nowhere did the text become an element, and no script of it ran.
   assert.equal(await page(`return document.querySelectorAll('img[src="x"], img[onerror]').length;`), 0);
   await assert.rejects(app.driver.switchTo().alert().getText(), "no alert is open");
-  await navigate("inbox");
+  await navigate(app, "inbox");
 });
 
 // ---- Drawer, sheets, Escape ------------------------------------------------------------
@@ -246,19 +203,20 @@ test("a title holding markup is shown as the text itself on the card, in the dra
 test("one Escape closes the drawer and the snooze sheet together", async () => {
   const target = await card("#inbox-content", "Call the plumber");
   await target.click();
-  await waitOnPage(`return document.getElementById("inspector-panel").classList.contains("open")
+  await waitOnPage(app, `return document.getElementById("inspector-panel").classList.contains("open")
                           && getComputedStyle(document.getElementById("inspector-panel")).transform === "none";`,
   "the drawer to slide in");
-  await shoot("drawer-open.png");
+  await shoot(app, "drawer-open.png");
 
   // The open drawer covers the card's buttons; the keyboard still reaches them.
   await app.driver.executeScript("arguments[0].querySelector('.action-snooze').focus();", target);
   await app.driver.actions().sendKeys(Key.ENTER).perform();
-  await waitOnPage(`return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
+  await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
   assert.equal(await page(`return document.getElementById("inspector-panel").classList.contains("open");`), true);
 
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await waitOnPage(
+    app,
     `return document.getElementById("snooze-modal").hidden
             && !document.getElementById("inspector-panel").classList.contains("open");`,
     "the drawer and the sheet to close",
@@ -268,16 +226,16 @@ test("one Escape closes the drawer and the snooze sheet together", async () => {
 // ---- Start of the page: theme and fragment --------------------------------------------
 
 test("a reload keeps the view the fragment names", async () => {
-  await navigate("someday");
+  await navigate(app, "someday");
   await app.driver.navigate().refresh();
   await app.waitReady();
-  await waitOnPage(`return document.getElementById("view-title").textContent === "Someday";`, "Someday after the reload");
+  await waitOnPage(app, `return document.getElementById("view-title").textContent === "Someday";`, "Someday after the reload");
   assert.deepEqual(
     await page(`return [location.hash, document.getElementById("someday-view").hidden,
                         document.querySelector(".nav-item.active")?.id];`),
     ["#someday", false, "nav-someday"],
   );
-  await navigate("inbox");
+  await navigate(app, "inbox");
 });
 
 test("the theme \"dark\" at start gives the dark colours", async () => {
@@ -285,8 +243,8 @@ test("the theme \"dark\" at start gives the dark colours", async () => {
   assert.deepEqual(await app.call("save_setting", { key: "theme", value: "dark" }), { value: null });
   await app.driver.navigate().refresh();
   await app.waitReady();
-  await waitOnPage(`return document.documentElement.dataset.theme === "dark";`, "the dark theme");
+  await waitOnPage(app, `return document.documentElement.dataset.theme === "dark";`, "the dark theme");
   assert.equal(await page(`return getComputedStyle(document.body).backgroundColor;`), "rgb(21, 21, 19)");
   await waitForCards("#inbox-content", (titles) => titles.length > 0, "the Inbox's cards");
-  await shoot("inbox-dark.png");
+  await shoot(app, "inbox-dark.png");
 });

@@ -7,63 +7,26 @@
 process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
-const { readFileSync } = await import("node:fs");
 const { beforeEach, describe, test } = await import("node:test");
-const { JSDOM } = await import("jsdom");
-const { click, makeItem, press, settle, toasts } = await import("./support/page.js");
+const { installHoldingShell } = await import("./support/fake-shell.js");
+const { click, installMainDocument, makeItem, press, settle, toasts, until } = await import("./support/page.js");
 
 // ---- A fake shell with answers that can be held back -------------------------
 
-const sent = [];
-const held = [];
-let answers = {};
-let holdWhen = () => false;
-
-function answerFor(request) {
-  const key = request.command ?? `${request.service}:${request.action}`;
-  const answer = answers[key];
-  return typeof answer === "function" ? answer(request.args ?? request) : (answer ?? null);
-}
-
-const reply = (value) => (value instanceof Error ? Promise.reject(value) : Promise.resolve(JSON.stringify(value)));
-
-globalThis.webkit = {
-  messageHandlers: {
-    quorvel: {
-      postMessage(text) {
-        const request = JSON.parse(text);
-        sent.push(request);
-        if (!holdWhen(request)) return reply(answerFor(request));
-        return new Promise((resolve) => held.push({ request, release: (value) => resolve(reply(value)) }));
-      },
-    },
-  },
-};
+const shell = installHoldingShell();
+const { sent, held } = shell;
 
 const itemReads = (view) => sent.filter((r) => r.command === "get_items" && r.args.view === view);
 
 // ---- The main document --------------------------------------------------------
 
-const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
-const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
-globalThis.window = dom.window;
-globalThis.document = dom.window.document;
-globalThis.location = dom.window.location;
+installMainDocument();
 
 const byId = (id) => document.getElementById(id);
 const visibleSections = () =>
   [...document.querySelectorAll("#main-content > section, #empty-state, #error-state")]
     .filter((node) => !node.hidden)
     .map((node) => node.id);
-
-/** Waits, up to a deadline, until `predicate` holds. */
-async function until(predicate, what) {
-  const end = Date.now() + 2000;
-  while (!predicate()) {
-    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 2));
-  }
-}
 
 const NOW = Date.now();
 const hoursAgo = (hours) => new Date(NOW - hours * 3_600_000).toISOString();
@@ -75,7 +38,7 @@ const ITEMS = [
 ];
 const DONE = [ITEMS[3]];
 
-answers = {
+shell.answers = {
   get_all_settings: { theme: "dark", close_to_tray: "true" },
   get_items: ({ view }) => (view === "all" ? ITEMS.filter((item) => item.status !== "done") : view === "done" ? DONE : new Error("Invalid view")),
 };
@@ -89,7 +52,7 @@ await until(() => byId("inbox-content").querySelector(".item-card") && byId("bad
 await until(() => itemReads("all").length >= 3, "the second Inbox read");
 
 beforeEach(async () => {
-  holdWhen = () => false;
+  shell.holdWhen = () => false;
   for (const { release } of held.splice(0)) release([]);
   await settle();
   byId("toast-container").replaceChildren();
@@ -152,12 +115,12 @@ describe("navigateTo", () => {
   });
 
   test("an empty History shows its own empty texts", async () => {
-    const before = answers.get_items;
-    answers.get_items = ({ view }) => (view === "done" ? [] : before({ view }));
+    const before = shell.answers.get_items;
+    shell.answers.get_items = ({ view }) => (view === "done" ? [] : before({ view }));
     try {
       await app.navigateTo("history");
     } finally {
-      answers.get_items = before;
+      shell.answers.get_items = before;
     }
     assert.deepEqual(visibleSections(), ["empty-state"]);
     assert.equal(byId("empty-title").textContent, "Nothing completed yet.");
@@ -192,7 +155,7 @@ describe("navigateTo", () => {
 
 describe("a completed-list read that arrives after a later navigation began", () => {
   const holdHistoryReads = () => {
-    holdWhen = (request) => request.command === "get_items" && request.args.view === "done";
+    shell.holdWhen = (request) => request.command === "get_items" && request.args.view === "done";
   };
 
   // Navigating from the Inbox changes the fragment, so History is read twice.

@@ -6,10 +6,9 @@
 process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
-const { readFileSync } = await import("node:fs");
 const { afterEach, beforeEach, describe, test } = await import("node:test");
-const { JSDOM } = await import("jsdom");
-const { answerCommands, click, commandNames, makeItem, press, settle, toasts } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installMainDocument, makeItem, press, settle, toasts, until } =
+  await import("./support/page.js");
 const { local, utc } = await import("./support/clock.js");
 
 // The page's own texts.
@@ -28,11 +27,7 @@ const STACK_PROMPT = "Name for your new stack...";
 
 // ---- The page ----------------------------------------------------------------
 
-const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
-const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
-globalThis.window = dom.window;
-globalThis.document = dom.window.document;
-globalThis.location = dom.window.location;
+installMainDocument();
 
 const BASE_ANSWERS = {
   get_all_settings: { user_name: "Ana" },
@@ -48,15 +43,6 @@ const { store } = await import("../../web/store.js");
 const { appState } = await import("../../web/state.js");
 
 const byId = (id) => document.getElementById(id);
-
-/** Waits, up to a deadline, until `predicate` holds. */
-async function until(predicate, what) {
-  const end = Date.now() + 2000;
-  while (!predicate()) {
-    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 2));
-  }
-}
 
 await until(() => document.documentElement.dataset.ready === "true", "start-up");
 

@@ -7,60 +7,23 @@
 process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
-const { readFileSync } = await import("node:fs");
 const { beforeEach, describe, test } = await import("node:test");
-const { JSDOM } = await import("jsdom");
-const { click, makeItem, press, settle } = await import("./support/page.js");
+const { installHoldingShell } = await import("./support/fake-shell.js");
+const { click, installMainDocument, makeItem, press, settle, until } = await import("./support/page.js");
 
 // ---- A fake shell with answers that can be held back -------------------------
 
-const sent = [];
-const held = [];
-let answers = {};
-let holdWhen = () => false;
-
-function answerFor(request) {
-  const key = request.command ?? `${request.service}:${request.action}`;
-  const answer = answers[key];
-  return typeof answer === "function" ? answer(request.args ?? request) : (answer ?? null);
-}
-
-const reply = (value) => (value instanceof Error ? Promise.reject(value) : Promise.resolve(JSON.stringify(value)));
-
-globalThis.webkit = {
-  messageHandlers: {
-    quorvel: {
-      postMessage(text) {
-        const request = JSON.parse(text);
-        sent.push(request);
-        if (!holdWhen(request)) return reply(answerFor(request));
-        return new Promise((resolve) => held.push({ request, release: (value) => resolve(reply(value)) }));
-      },
-    },
-  },
-};
+const shell = installHoldingShell();
+const { sent, held } = shell;
 
 const searches = () => sent.filter((r) => r.command === "search").map((r) => r.args.query);
 const recentReads = () => sent.filter((r) => r.command === "get_items" && r.args.view === "all");
 
 // ---- The main document and the frame -------------------------------------------
 
-const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
-const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
-globalThis.window = dom.window;
-globalThis.document = dom.window.document;
-globalThis.location = dom.window.location;
+installMainDocument();
 
 const byId = (id) => document.getElementById(id);
-
-/** Waits, up to a deadline, until `predicate` holds. */
-async function until(predicate, what) {
-  const end = Date.now() + 2000;
-  while (!predicate()) {
-    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 2));
-  }
-}
 
 // As the native side orders view "all": most recently updated first, a done
 // item among them; only the first three belong in the palette.
@@ -80,7 +43,7 @@ const BASE_ANSWERS = {
   get_items: ({ view }) => (view === "all" ? RECENT : []),
   search: () => FOUND,
 };
-answers = { ...BASE_ANSWERS };
+shell.answers = { ...BASE_ANSWERS };
 
 await import("../../web/app.js");
 const { openCommandPalette } = await import("../../web/components/command-palette.js");
@@ -137,9 +100,9 @@ const SEARCH_LIST = ["Quarterly report | DOCUMENT", "Report template | FILE"];
 beforeEach(async () => {
   // Closes the palette and the drawer.
   press("Escape");
-  holdWhen = () => false;
+  shell.holdWhen = () => false;
   for (const { release } of held.splice(0)) release([]);
-  answers = { ...BASE_ANSWERS };
+  shell.answers = { ...BASE_ANSWERS };
   await settle();
   byId("quick-add-modal").hidden = true;
   byId("toast-container").replaceChildren();
@@ -183,7 +146,7 @@ describe("opening", () => {
   });
 
   test("a failed read of the recent items rejects for the global handler; the commands still show", async () => {
-    answers.get_items = () => new Error("Failed to query items: disk I/O error");
+    shell.answers.get_items = () => new Error("Failed to query items: disk I/O error");
     await assert.rejects(openCommandPalette(), (reason) => reason === "Failed to query items: disk I/O error");
     assert.equal(isOpen(), true);
     assert.deepEqual(listText(), COMMANDS_ONLY);
@@ -265,7 +228,7 @@ describe("searching", () => {
 
   test("arrows moved while a search is out leave the selection on an entry of the shorter answer", async () => {
     await openWithDefaultList();
-    holdWhen = (request) => request.command === "search";
+    shell.holdWhen = (request) => request.command === "search";
     type("ab");
     pressTimes("ArrowDown", 3);
     await until(() => held.length === 1, "the search");
@@ -286,7 +249,7 @@ describe("searching", () => {
     await openWithDefaultList();
     type("report");
     await settle();
-    holdWhen = (request) => request.command === "get_items";
+    shell.holdWhen = (request) => request.command === "get_items";
     type("");
     assert.deepEqual(listText(), COMMANDS_ONLY);
     await until(() => held.length === 1, "the recent read");
@@ -299,7 +262,7 @@ describe("searching", () => {
   for (const order of [["ab", "abc"], ["abc", "ab"]]) {
     test(`an answer overtaken by a later change is dropped (answers for ${order.join(" then ")})`, async () => {
       await openWithDefaultList();
-      holdWhen = (request) => request.command === "search";
+      shell.holdWhen = (request) => request.command === "search";
       type("ab");
       type("abc");
       await until(() => held.length === 2, "both searches");
@@ -315,7 +278,7 @@ describe("searching", () => {
   }
 
   test('a search that finds nothing shows "No results", and Enter then does nothing', async () => {
-    answers.search = [];
+    shell.answers.search = [];
     await openWithDefaultList();
     type("zzz");
     await settle();
@@ -348,7 +311,7 @@ describe("searching", () => {
   ];
   for (const [name, command, before, shown] of LATE) {
     test(`${name}: it is dropped`, async () => {
-      holdWhen = (request) => request.command === command;
+      shell.holdWhen = (request) => request.command === command;
       const { opening } = (await before()) ?? {};
       const open = isOpen();
       await until(() => held.length === 1, "the held answer");
@@ -366,7 +329,7 @@ describe("searching", () => {
     await openWithDefaultList();
     type("report");
     await settle();
-    answers.search = () => new Error('fts5: syntax error near "\\""');
+    shell.answers.search = () => new Error('fts5: syntax error near "\\""');
     type('report "');
     await settle();
     assert.deepEqual(listText(), SEARCH_LIST);
@@ -444,7 +407,7 @@ describe("running entries", () => {
       await openWithDefaultList();
       let addClicks = 0;
       byId("sidebar-add-btn").addEventListener("click", () => (addClicks += 1));
-      holdWhen = (request) => request.command === "search";
+      shell.holdWhen = (request) => request.command === "search";
       type("tax");
       assert.equal(press("Enter", field()).defaultPrevented, true);
       await settle();

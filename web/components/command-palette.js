@@ -13,7 +13,7 @@
 
 import { getItems, searchItems } from "../api.js";
 import { fragmentView } from "../app.js";
-import { el } from "../utils/dom.js";
+import { el, onBackdropClick } from "../utils/dom.js";
 import { openInspector } from "./inspector.js";
 import { clearActiveCard } from "./item-list.js";
 
@@ -343,17 +343,7 @@ export function initCommandPalette() {
     if (opened && isOpen()) closePalette();
   }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ["hidden"] });
 
-  // Only a click that also began outside the box closes the palette:
-  // selecting the field's text and letting go over the backdrop keeps it.
-  let pressedInside = false;
-  box.addEventListener("mousedown", (event) => {
-    pressedInside = event.target !== box;
-  });
-  box.addEventListener("click", (event) => {
-    const outside = event.target === box && !pressedInside;
-    pressedInside = false;
-    if (outside) closePalette();
-  });
+  onBackdropClick(box, () => closePalette());
 }
 
 if (typeof document !== "undefined") {

@@ -1,6 +1,7 @@
 // Starting the real program for a test: WebKitWebDriver on a free port
 // starts it (with the profile's environment) and hands us a WebDriver
 // session on its main window.
+import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -135,6 +136,20 @@ export async function launchApp({ profile = makeProfile(), args = [], env = {} }
   adopt(pid);
   const app = new App({ driver, driverProcess, pid, profile, launchedAt });
   running.add(app);
+  await app.waitReady();
+  return app;
+}
+
+/**
+ * Starts the program as launchApp does, saves `settings` (a saved name keeps
+ * the first-run prompt away) and reloads the page so that they apply.
+ */
+export async function launchWithSettings(settings, options) {
+  const app = await launchApp(options);
+  for (const [key, value] of Object.entries(settings)) {
+    assert.deepEqual(await app.call("save_setting", { key, value }), { value: null });
+  }
+  await app.driver.navigate().refresh();
   await app.waitReady();
   return app;
 }

@@ -1,6 +1,7 @@
 // Small Python helpers (Debian's /usr/bin/python3, which has python3-gi and
 // sqlite3) for what Node cannot do by itself here.
 import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { dirname, join } from "node:path";
 
@@ -19,4 +20,14 @@ export function query(dbPath, sql) {
 /** Saves what the X screen shows as a PNG file. */
 export function screenshot(path) {
   python("screenshot.py", path);
+}
+
+/**
+ * Where the screenshot `name` goes: $QUORVEL_SCREENSHOTS, or else
+ * build/screenshots/ of the tree; the folder is made when first wanted.
+ */
+export function screenshotPath(name) {
+  const folder = process.env.QUORVEL_SCREENSHOTS ?? join(supportDir, "..", "..", "..", "build", "screenshots");
+  mkdirSync(folder, { recursive: true });
+  return join(folder, name);
 }

@@ -1,9 +1,11 @@
 // What the main window's views show, read from its page: navigation by the
-// sidebar, the timelines of Today and Upcoming, toasts, and the wording of
+// sidebar, items put in through the page's bridge, cards, the timelines of
+// Today and Upcoming, toasts, screenshots of the page, and the wording of
 // clock times.
 import { By } from "selenium-webdriver";
 
-import { waitFor } from "./processes.mjs";
+import { screenshot, screenshotPath } from "./helpers.mjs";
+import { sleep, waitFor } from "./processes.mjs";
 
 /** Waits until `body` (a page script) answers something truthy; answers it. */
 export function waitOnPage(app, body, what, ...args) {
@@ -14,6 +16,46 @@ export function waitOnPage(app, body, what, ...args) {
 export async function navigate(app, view) {
   await app.driver.findElement(By.id(`nav-${view}`)).click();
   await waitOnPage(app, `return location.hash === "#" + args[0];`, `the ${view} view`, view);
+}
+
+/** Runs an item command of the page's api.js, then has the frame re-read; answers the command's answer. */
+export function itemCommand(app, name, argument) {
+  return app.script(
+    `const api = await import("./api.js");
+     const { appState } = await import("./state.js");
+     const answer = await api[args[0]](args[1]);
+     appState.emit("items-changed");
+     return answer;`,
+    name,
+    argument,
+  );
+}
+
+/** Adds an item through the page's bridge and has the frame re-read; answers the item. */
+export function addItem(app, fields) {
+  return itemCommand(app, "addItem", fields);
+}
+
+/** The titles of the cards in `container` (a selector), in order. */
+export function cardTitles(app, container) {
+  return app.script(
+    `return [...document.querySelectorAll(args[0] + " .item-card .item-title")].map((node) => node.textContent);`,
+    container,
+  );
+}
+
+/**
+ * Saves the screen as `name` in the screenshot folder without the toasts of
+ * earlier steps, once the page has painted. `prepare` (page script) runs
+ * first; `pause` milliseconds pass between the painting and the picture.
+ */
+export async function shoot(app, name, { prepare = "", pause = 0 } = {}) {
+  await app.script(`document.getElementById("toast-container").replaceChildren();
+                    ${prepare}
+                    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+                    return null;`);
+  if (pause) await sleep(pause);
+  screenshot(screenshotPath(name));
 }
 
 /**

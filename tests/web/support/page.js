@@ -1,13 +1,15 @@
 // A main-window document in jsdom for the page-module tests: the regions the
 // cards, sheets, drawer, menu and toasts look up by id, installed as the
 // globals the page modules use. Load the modules (dynamic import) only after
-// `installPage` has resolved, so that they find a finished document.
-/* global window, document -- installed by installPage below */
+// `installPage` has resolved, so that they find a finished document. Tests of
+// the whole frame install the program's own main document instead.
+/* global window, document -- installed by installPage and installMainDocument below */
+import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 
 import { JSDOM } from "jsdom";
 
-import { installFakeShell } from "./fake-shell.js";
+import { answerFrom, commandName, installFakeShell } from "./fake-shell.js";
 
 // The ids and classes of the main document that these components use. No
 // labels: the tests find everything by id, class and data key.
@@ -78,6 +80,29 @@ export async function installPage({ body = MAIN_DOCUMENT, file = null } = {}) {
   return dom;
 }
 
+/**
+ * Installs the program's own main document (web/index.html, as it is
+ * written) as `window`, `document` and `location`, at once: the frame
+ * (app.js) imported afterwards starts on it as in the window.
+ */
+export function installMainDocument() {
+  const html = readFileSync(new URL("../../../web/index.html", import.meta.url), "utf8");
+  const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
+  globalThis.window = dom.window;
+  globalThis.document = dom.window.document;
+  globalThis.location = dom.window.location;
+  return dom;
+}
+
+/** Waits, up to a deadline, until `predicate` holds. */
+export async function until(predicate, what) {
+  const end = Date.now() + 2000;
+  while (!predicate()) {
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 2));
+  }
+}
+
 /** Lets pending promise chains (fake shell answers included) run to their end. */
 export async function settle() {
   for (let round = 0; round < 5; round += 1) await new Promise((resolve) => setImmediate(resolve));
@@ -115,16 +140,12 @@ export function makeItem(fields = {}) {
  * not in the table answer null. Answers the list of requests sent.
  */
 export function answerCommands(table = {}) {
-  return installFakeShell((request) => {
-    const key = request.command ?? `${request.service}:${request.action}`;
-    const answer = table[key];
-    return typeof answer === "function" ? answer(request.args ?? request) : (answer ?? null);
-  });
+  return installFakeShell((request) => answerFrom(table, request));
 }
 
 /** The commands a list of requests named, in order. */
 export function commandNames(sent) {
-  return sent.map((request) => request.command ?? `${request.service}:${request.action}`);
+  return sent.map(commandName);
 }
 
 /** The toasts now in the toast area, as { text, type, action, leaving }. */
