@@ -454,6 +454,22 @@ describe("quick add", () => {
     assert.equal(dialogShown(), true);
   }
 
+  // the empty view, the container its empty state is drawn in, the button's text
+  for (const [view, container, text] of [
+    ["inbox", "inbox-content", "Add Something"],
+    ["upcoming", "upcoming-content", "+ ADD SOMETHING"],
+  ]) {
+    test(`the empty ${view} view's "${text}" opens it`, async () => {
+      const { navigateTo } = await import("../../web/app.js");
+      await navigateTo(view);
+      const button = [...byId(container).querySelectorAll("button")].find((node) => node.textContent === text);
+      assert.ok(button, `the button "${text}"`);
+      click(button);
+      assert.equal(dialogShown(), true);
+      assert.equal(byId("qa-grid").hidden, false);
+    });
+  }
+
   test("opens reset to the choice of kind, whatever was left from before", () => {
     open();
     click(byId("qa-note"));
