@@ -21,9 +21,7 @@ run: build
 
 test: test-native test-asan test-web test-e2e
 
-test-native: setup
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
+test-native: build
 	@ctest --preset release -j $(JOBS)
 
 test-asan: setup
@@ -32,14 +30,15 @@ test-asan: setup
 	@ctest --preset asan -j $(JOBS)
 
 test-web: setup
+	@npx --no-install eslint web tests/web
 	@node --test tests/web/
 
-# The real program, built with WebDriver automation allowed, under a private
-# X server and D-Bus session (tests/e2e/run).
+# The real program, built with WebDriver automation allowed (from the release
+# tree's objects), under a private X server and D-Bus session (tests/e2e/run).
 test-e2e: setup
-	@cmake --preset e2e >/dev/null
-	@cmake --build --preset e2e -j $(JOBS) --target quorvel
-	@QUORVEL_BINARY="$(CURDIR)/build/e2e/src/quorvel" tests/e2e/run
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target quorvel_automation
+	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" tests/e2e/run
 
 bench: setup
 	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null

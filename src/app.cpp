@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "app_state.h"
 #include "autostart.h"
@@ -12,7 +13,6 @@
 #include "commands/commands.h"
 #include "db/connection.h"
 #include "db/schema.h"
-#include "db/settings.h"
 #include "reminder_engine.h"
 #include "shell/gtk/app_shell.h"
 #include "shell/gtk/dialogs.h"
@@ -78,17 +78,6 @@ shell::gtk::AppContext app_context()
     return { PRODUCT_NAME, { main, quick_capture }, permissions };
 }
 
-// The user can switch the quick-capture shortcut off so that the keys are
-// free for other programs; anything but "false" keeps it.
-bool shortcut_wanted(AppState const& state)
-{
-    auto connection = db::open_connection(state.db_path);
-    if (!connection)
-        return true;
-    auto value = db::read_setting(*connection, "quick_capture_enabled");
-    return !(value && *value && **value == "false");
-}
-
 // Everything that lives as long as the process. The reminder engine's thread
 // holds the notifier and the event sink until the process ends, so these are
 // never destroyed, not even after the event loop.
@@ -105,7 +94,7 @@ struct Program {
 
 } // namespace
 
-int run()
+int run(RunOptions const& options)
 {
     auto const base = shell::gtk::user_data_dir().value_or(".");
     auto const data_dir = std::filesystem::path(base) / IDENTIFIER;
@@ -146,7 +135,7 @@ int run()
         auto answer = commands::dispatch(context, name, args);
         if (!answer)
             return failure(answer.error());
-        return answer->text();
+        return std::move(*answer).take_text();
     };
     hooks.close_requested = [program](std::string_view) {
         return close_rule(*program->state) == CloseOutcome::Hide ? shell::gtk::CloseAction::Hide
@@ -164,12 +153,14 @@ int run()
 
         start_reminder_engine(program->state->db_path, *program->notifier, windows);
 
-        if (shortcut_wanted(*program->state))
+        if (commands::quick_capture_wanted(program->state->db_path))
             program->shortcut->set_enabled(true);
         return {};
     };
 
-    auto const code = desktop.run(app_context(), std::move(hooks));
+    auto windows = app_context();
+    windows.automation_allowed = options.automation_allowed;
+    auto const code = desktop.run(windows, std::move(hooks));
     if (!code)
         return stop("error while running Quorvel", code.error());
     return *code;

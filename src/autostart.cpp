@@ -2,19 +2,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "db/texts.h"
 
 namespace quorvel {
 
 namespace {
 
-std::string system_text(int error)
-{
-    return std::strerror(error);
-}
+using db::system_text;
 
 // Quoting inside an Exec argument, then the escaping every desktop-entry
 // string value gets; a literal percent sign must be doubled.

@@ -10,10 +10,7 @@ CloseOutcome close_rule(AppState const& state)
     auto connection = db::open_connection(state.db_path);
     if (!connection)
         return CloseOutcome::Close;
-    auto value = db::read_setting(*connection, "close_to_tray");
-    if (value && *value && **value == "true")
-        return CloseOutcome::Hide;
-    return CloseOutcome::Close;
+    return db::setting_is(*connection, "close_to_tray", "true") ? CloseOutcome::Hide : CloseOutcome::Close;
 }
 
 } // namespace quorvel

@@ -32,8 +32,7 @@ std::string notification_body(db::Item const& item)
 // (marking, logging, broadcasting) happens either way.
 bool notifications_enabled(db::Connection& db)
 {
-    auto value = db::read_setting(db, "notifications_enabled");
-    return !(value && *value && **value == "false");
+    return !db::setting_is(db, "notifications_enabled", "false");
 }
 
 } // namespace

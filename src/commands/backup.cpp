@@ -14,6 +14,7 @@
 
 #include "db/connection.h"
 #include "db/ids.h"
+#include "db/texts.h"
 
 namespace quorvel::commands {
 
@@ -27,65 +28,7 @@ shell::FileFilter json_filter()
     return { "JSON Files", { "json" } };
 }
 
-// The same text strerror gives, without its shared buffer: the reminder
-// thread may be formatting an error of its own at the same time.
-std::string system_text(int error)
-{
-    return std::generic_category().message(error);
-}
-
-// The readers of item.cpp speak this way; a backup's own members follow suit.
-std::string missing_member(std::string_view key)
-{
-    return "missing field `" + std::string(key) + "`";
-}
-
-std::string wrong_type(std::string_view key, std::string_view expected)
-{
-    return "invalid type for field `" + std::string(key) + "`: expected " + std::string(expected);
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto const lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto const next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
+using db::system_text;
 
 class FileDescriptor {
 public:
@@ -284,7 +227,7 @@ Result<std::string> read_text_file(std::string const& path)
             break;
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (!is_valid_utf8(text))
+    if (!db::is_valid_utf8(text))
         return failure("stream did not contain valid UTF-8");
     return text;
 }
@@ -311,14 +254,11 @@ std::string reader_text(std::exception const& error)
 Result<std::string> backup_text(db::Snapshot const& snapshot)
 {
     try {
-        Json settings = Json::object();
-        for (auto const& [key, value] : snapshot.settings)
-            settings[key] = value;
         Json document = Json::object();
         document["version"] = snapshot.version;
         document["exported_at"] = snapshot.exported_at;
         document["items"] = db::items_to_json(snapshot.items);
-        document["settings"] = std::move(settings);
+        document["settings"] = Json(snapshot.settings);
         // Strict: a stored text that is not UTF-8 (a file name taken from the
         // system as bytes) fails the export rather than being exported with
         // replacement characters that a restore could not undo.
@@ -356,9 +296,9 @@ Result<db::Snapshot> parse_backup(std::string_view text)
          }) {
         Json const* value = member(key);
         if (!value)
-            return failure(missing_member(key));
+            return failure(db::missing_field(key));
         if (!(value->*has_type)())
-            return failure(wrong_type(key, type));
+            return failure(db::wrong_field_type(key, type));
     }
 
     db::Snapshot snapshot;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 
 #include "commands/backup.h"
 #include "commands/files.h"
@@ -16,6 +17,8 @@ namespace quorvel::commands {
 namespace {
 
 using db::Json;
+
+constexpr char const* QUICK_CAPTURE_KEY = "quick_capture_enabled";
 
 // Takes each argument from the page's object by its camel-case key, and
 // rejects a missing or misshapen one with a text naming command and argument.
@@ -125,11 +128,6 @@ Result<Answer> text_answer(Result<std::string> const& text)
     if (!text)
         return failure(text.error());
     return Json(*text);
-}
-
-Json optional_path(std::optional<std::string> const& path)
-{
-    return path ? Json(*path) : Json(nullptr);
 }
 
 // Each handler reads its arguments first, so that a bad call stores nothing.
@@ -248,10 +246,7 @@ Result<Answer> get_all_settings(CommandContext const& c, Json const&)
         auto settings = db::read_all_settings(db);
         if (!settings)
             return failure(settings.error());
-        Json map = Json::object();
-        for (auto const& [key, value] : *settings)
-            map[key] = value;
-        return map;
+        return Json(*settings);
     });
 }
 
@@ -263,7 +258,7 @@ Result<Answer> save_setting(CommandContext const& c, Json const& args)
     auto saved = with_db(c, [&](db::Connection& db) { return null_answer(db::write_setting(db, *key, *value)); });
     // The one setting the native side applies at once: a switched-off
     // shortcut frees the keys for other programs.
-    if (saved && *key == "quick_capture_enabled")
+    if (saved && *key == QUICK_CAPTURE_KEY)
         c.services.shortcut.set_enabled(*value != "false");
     return saved;
 }
@@ -294,10 +289,8 @@ Result<Answer> import_backup_cmd(CommandContext const& c, Json const&)
         return restored;
     // The backup brings its own quick-capture switch: apply it as a save of
     // the setting would, instead of at the next start.
-    if (auto db = db::open_connection(c.state.db_path)) {
-        auto value = db::read_setting(*db, "quick_capture_enabled");
-        c.services.shortcut.set_enabled(!(value && *value && **value == "false"));
-    }
+    if (auto db = db::open_connection(c.state.db_path))
+        c.services.shortcut.set_enabled(quick_capture_wanted(*db));
     return restored;
 }
 
@@ -308,12 +301,12 @@ Result<Answer> open_data_location_cmd(CommandContext const& c, Json const&)
 
 Result<Answer> pick_file_cmd(CommandContext const& c, Json const&)
 {
-    return optional_path(pick_file(c.services.dialogs));
+    return db::value_or_null(pick_file(c.services.dialogs));
 }
 
 Result<Answer> pick_folder_cmd(CommandContext const& c, Json const&)
 {
-    return optional_path(pick_folder(c.services.dialogs));
+    return db::value_or_null(pick_folder(c.services.dialogs));
 }
 
 Result<Answer> detect_item_type_cmd(CommandContext const&, Json const& args)
@@ -362,6 +355,17 @@ constexpr std::array<Command, 27> table { {
 
 } // namespace
 
+bool quick_capture_wanted(db::Connection& db)
+{
+    return !db::setting_is(db, QUICK_CAPTURE_KEY, "false");
+}
+
+bool quick_capture_wanted(std::string const& db_path)
+{
+    auto connection = db::open_connection(db_path);
+    return !connection || quick_capture_wanted(*connection);
+}
+
 Answer Answer::from_json_text(std::string text)
 {
     Answer answer;
@@ -371,9 +375,12 @@ Answer Answer::from_json_text(std::string text)
 
 std::string Answer::text() const
 {
-    // Replace, not throw: a stored text that is not UTF-8 must not cost the
-    // whole answer.
-    return m_value ? m_value->dump(-1, ' ', false, Json::error_handler_t::replace) : m_text;
+    return m_value ? db::to_json_text(*m_value) : m_text;
+}
+
+std::string Answer::take_text() &&
+{
+    return m_value ? db::to_json_text(*m_value) : std::move(m_text);
 }
 
 std::span<Command const> command_table()

@@ -11,7 +11,16 @@
 #include "shell/services.h"
 
 // The command table: every command the pages may call, by name.
+namespace quorvel::db {
+class Connection;
+}
+
 namespace quorvel::commands {
+
+// The quick-capture shortcut is on unless its setting reads "false"; a
+// database that cannot be opened or read leaves it on.
+bool quick_capture_wanted(db::Connection&);
+bool quick_capture_wanted(std::string const& db_path);
 
 struct CommandContext {
     AppState const& state;
@@ -30,6 +39,8 @@ public:
 
     // The JSON text that goes back to the page.
     std::string text() const;
+    // The same text, moved out rather than copied: the answer is spent.
+    std::string take_text() &&;
 
 private:
     Answer() = default;

@@ -9,75 +9,15 @@
 
 #include "db/connection.h"
 #include "db/items.h"
-#include "db/time_text.h"
+#include "db/texts.h"
 
 namespace quorvel::commands {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
-
-struct Sequence {
-    std::size_t length;
-    bool valid;
-};
-
-// The well-formed sequence at the start of `bytes`, or else its longest start
-// that could still have become one (at least one byte): that whole run becomes
-// one replacement character, and the byte that broke it starts afresh.
-Sequence next_sequence(std::string_view bytes)
-{
-    auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    unsigned char const lead = byte(0);
-    if (lead < 0x80)
-        return { 1, true };
-    std::size_t trailing = 0;
-    // The first trailing byte's range is narrower after some leads: that
-    // rules out overlong forms, surrogates and values beyond U+10FFFF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trailing = 1;
-    } else if (lead == 0xE0) {
-        trailing = 2;
-        low = 0xA0;
-    } else if (lead == 0xED) {
-        trailing = 2;
-        high = 0x9F;
-    } else if (lead >= 0xE1 && lead <= 0xEF) {
-        trailing = 2;
-    } else if (lead == 0xF0) {
-        trailing = 3;
-        low = 0x90;
-    } else if (lead == 0xF4) {
-        trailing = 3;
-        high = 0x8F;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-        trailing = 3;
-    } else {
-        return { 1, false };
-    }
-    for (std::size_t i = 1; i <= trailing; ++i) {
-        if (i >= bytes.size() || byte(i) < low || byte(i) > high)
-            return { i, false };
-        low = 0x80;
-        high = 0xBF;
-    }
-    return { trailing + 1, true };
-}
-
-bool is_valid_utf8(std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        auto const sequence = next_sequence(bytes);
-        if (!sequence.valid)
-            return false;
-        bytes.remove_prefix(sequence.length);
-    }
-    return true;
-}
+using db::is_valid_utf8;
+using db::lossy_utf8;
 
 // Enough lower-casing for matching against the ASCII names below: ASCII
 // letters, plus the Kelvin sign, the one other character whose lower case is
@@ -180,13 +120,19 @@ constexpr std::array<std::string_view, 13> CONTINUE_EXTENSIONS = { "ai", "xd", "
 constexpr std::array<std::string_view, 5> VIDEO_SERVICE_DOMAINS
     = { "youtube.com", "youtu.be", "vimeo.com", "netflix.com", "twitch.tv" };
 
-std::string guess_item_type(std::string const& source)
+// What both guesses ask of a path, found once.
+struct PathFacts {
+    bool directory;
+    std::optional<std::string> extension;
+};
+
+std::string guess_item_type(std::string const& source, PathFacts const& facts)
 {
     if (is_web_address(source))
         return "url";
-    if (names_directory(source))
+    if (facts.directory)
         return "folder";
-    auto const extension = matchable_extension(source);
+    auto const& extension = facts.extension;
     if (!extension)
         return "file";
     if (listed(IMAGE_EXTENSIONS, *extension))
@@ -198,7 +144,7 @@ std::string guess_item_type(std::string const& source)
     return "file";
 }
 
-std::string guess_category(std::string const& source)
+std::string guess_category(std::string const& source, PathFacts const& facts)
 {
     std::string const lower = lower_case(source);
     auto const mentions = [&](std::string_view domain) { return lower.find(domain) != std::string::npos; };
@@ -206,9 +152,9 @@ std::string guess_category(std::string const& source)
         return "watch";
     if (is_web_address(lower))
         return "visit";
-    if (names_directory(source))
+    if (facts.directory)
         return "continue";
-    auto const extension = matchable_extension(source);
+    auto const& extension = facts.extension;
     if (!extension)
         return "do";
     if (listed(READ_EXTENSIONS, *extension))
@@ -235,31 +181,16 @@ NameAndExtension name_and_extension(std::string const& path)
     return result;
 }
 
-template <typename T> db::Json or_null(std::optional<T> const& value)
-{
-    return value ? db::Json(*value) : db::Json(nullptr);
-}
-
 } // namespace
-
-std::string lossy_utf8(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    while (!bytes.empty()) {
-        auto const sequence = next_sequence(bytes);
-        if (sequence.valid)
-            text += bytes.substr(0, sequence.length);
-        else
-            text += REPLACEMENT_CHARACTER;
-        bytes.remove_prefix(sequence.length);
-    }
-    return text;
-}
 
 TypeGuess detect_item_type(std::string const& source)
 {
-    return { guess_item_type(source), guess_category(source) };
+    // Both guesses judge a web address by its text alone: the disk is asked
+    // only about anything else.
+    bool const web = is_web_address(source) && is_web_address(lower_case(source));
+    PathFacts const facts = web ? PathFacts { false, std::nullopt }
+                                : PathFacts { names_directory(source), matchable_extension(source) };
+    return { guess_item_type(source, facts), guess_category(source, facts) };
 }
 
 FileFacts file_metadata(std::string const& path)
@@ -285,14 +216,9 @@ Result<db::Item> relocate_file(AppState const& state, std::string const& id, std
     auto db = db::open_connection(state.db_path);
     if (!db)
         return failure(db.error());
-    std::string const now = db::now_text();
     // Type, category and size stay as captured: the user moved the thing, not
     // changed what it is.
-    if (auto ok = db->run("UPDATE items SET source_path=?1, file_name=?2, file_extension=?3, updated_at=?4 WHERE id=?5",
-            new_path, name, extension, now, id);
-        !ok)
-        return failure("Failed to update path: " + ok.error());
-    return db::fetch_item(*db, id);
+    return db::relocate_item(*db, id, new_path, name, extension);
 }
 
 Result<void> open_item(shell::Opener& opener, std::string const& source)
@@ -349,9 +275,9 @@ db::Json type_guess_to_json(TypeGuess const& guess)
 db::Json file_facts_to_json(FileFacts const& facts)
 {
     db::Json json = db::Json::object();
-    json["file_name"] = or_null(facts.file_name);
-    json["file_extension"] = or_null(facts.file_extension);
-    json["file_size"] = or_null(facts.file_size);
+    json["file_name"] = db::value_or_null(facts.file_name);
+    json["file_extension"] = db::value_or_null(facts.file_extension);
+    json["file_size"] = db::value_or_null(facts.file_size);
     return json;
 }
 

@@ -25,9 +25,6 @@ struct FileFacts {
     std::optional<std::uint64_t> file_size;
 };
 
-// Bytes as valid UTF-8, every invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
 TypeGuess detect_item_type(std::string const& source);
 FileFacts file_metadata(std::string const& path);
 bool source_exists(std::string const& source);

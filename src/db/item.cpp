@@ -2,24 +2,11 @@
 
 #include <limits>
 
+#include "db/texts.h"
+
 namespace quorvel::db {
 
 namespace {
-
-template <typename T> Json optional_value(std::optional<T> const& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
-std::string shape_error(std::string_view key, std::string_view expected)
-{
-    return "invalid type for field `" + std::string(key) + "`: expected " + std::string(expected);
-}
-
-std::string missing_error(std::string_view key)
-{
-    return "missing field `" + std::string(key) + "`";
-}
 
 Json const* member(Json const& object, std::string_view key)
 {
@@ -35,7 +22,7 @@ Result<std::optional<std::string>> optional_text(Json const& object, std::string
     if (!value)
         return std::optional<std::string> {};
     if (!value->is_string())
-        return failure(shape_error(key, "a string"));
+        return failure(wrong_field_type(key, "a string"));
     return std::optional<std::string>(value->get<std::string>());
 }
 
@@ -56,7 +43,7 @@ Result<std::optional<Int>> optional_integer(Json const& object, std::string_view
                 return std::optional<Int>(static_cast<Int>(n));
         }
     }
-    return failure(shape_error(key, kind));
+    return failure(wrong_field_type(key, kind));
 }
 
 Result<std::string> required_text(Json const& object, std::string_view key)
@@ -65,7 +52,7 @@ Result<std::string> required_text(Json const& object, std::string_view key)
     if (!value)
         return failure(value.error());
     if (!*value)
-        return failure(missing_error(key));
+        return failure(missing_field(key));
     return std::move(**value);
 }
 
@@ -125,21 +112,21 @@ Json item_to_json(Item const& item)
     json["id"] = item.id;
     json["title"] = item.title;
     json["item_type"] = item.item_type;
-    json["source_path"] = optional_value(item.source_path);
-    json["note"] = optional_value(item.note);
+    json["source_path"] = value_or_null(item.source_path);
+    json["note"] = value_or_null(item.note);
     json["category"] = item.category;
     json["priority"] = item.priority;
     json["status"] = item.status;
-    json["scheduled_at"] = optional_value(item.scheduled_at);
+    json["scheduled_at"] = value_or_null(item.scheduled_at);
     json["reminder_fired"] = item.reminder_fired;
-    json["snoozed_until"] = optional_value(item.snoozed_until);
-    json["completed_at"] = optional_value(item.completed_at);
+    json["snoozed_until"] = value_or_null(item.snoozed_until);
+    json["completed_at"] = value_or_null(item.completed_at);
     json["created_at"] = item.created_at;
     json["updated_at"] = item.updated_at;
-    json["file_name"] = optional_value(item.file_name);
-    json["file_extension"] = optional_value(item.file_extension);
-    json["file_size"] = optional_value(item.file_size);
-    json["tags"] = optional_value(item.tags);
+    json["file_name"] = value_or_null(item.file_name);
+    json["file_extension"] = value_or_null(item.file_extension);
+    json["file_size"] = value_or_null(item.file_size);
+    json["tags"] = value_or_null(item.tags);
     return json;
 }
 
@@ -152,46 +139,6 @@ Json items_to_json(std::vector<Item> const& items)
 }
 
 namespace {
-
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto const c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80;
-        unsigned char high = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf)
-            length = 2;
-        else if (c >= 0xe0 && c <= 0xef) {
-            length = 3;
-            if (c == 0xe0)
-                low = 0xa0;
-            else if (c == 0xed)
-                high = 0x9f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            length = 4;
-            if (c == 0xf0)
-                low = 0x90;
-            else if (c == 0xf4)
-                high = 0x8f;
-        } else
-            return false;
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto const next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 // Escapes as the JSON writer does with non-ASCII kept: the short forms for
 // the usual control characters, \u00xx for the others, everything else as is.
@@ -267,7 +214,7 @@ std::string items_json_text(std::vector<Item> const& items)
     // general writer knows how to replace it, so leave those lists to it.
     for (auto const& item : items) {
         if (!texts_are_valid(item))
-            return items_to_json(items).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return to_json_text(items_to_json(items));
     }
     std::string out;
     out.reserve(items.size() * 512 + 2);
@@ -373,15 +320,15 @@ Result<Item> item_from_json(Json const& json)
     if (in.error())
         return failure(*in.error());
     if (!priority)
-        return failure(missing_error("priority"));
+        return failure(missing_field("priority"));
     item.priority = *priority;
     item.file_size = file_size;
 
     Json const* fired = member(json, "reminder_fired");
     if (!fired)
-        return failure(missing_error("reminder_fired"));
+        return failure(missing_field("reminder_fired"));
     if (!fired->is_boolean())
-        return failure(shape_error("reminder_fired", "a boolean"));
+        return failure(wrong_field_type("reminder_fired", "a boolean"));
     item.reminder_fired = fired->get<bool>();
     return item;
 }

@@ -193,6 +193,17 @@ Result<Item> reopen_item(Connection& db, std::string const& id)
     return fetch_item(db, id);
 }
 
+Result<Item> relocate_item(Connection& db, std::string const& id, std::string const& source_path,
+    std::optional<std::string> const& file_name, std::optional<std::string> const& file_extension)
+{
+    std::string const now = now_text();
+    if (auto ok = db.run("UPDATE items SET source_path=?1, file_name=?2, file_extension=?3, updated_at=?4 WHERE id=?5",
+            source_path, file_name, file_extension, now, id);
+        !ok)
+        return failure("Failed to update path: " + ok.error());
+    return fetch_item(db, id);
+}
+
 Result<Item> snooze_until(Connection& db, std::string const& id, std::string const& until)
 {
     std::string const now = now_text();

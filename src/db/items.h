@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ Result<Item> fetch_item(Connection&, std::string const& id);
 Result<Item> update_item(Connection&, UpdateItem const&);
 Result<Item> mark_item_done(Connection&, std::string const& id);
 Result<Item> reopen_item(Connection&, std::string const& id);
+// Points the item at a new path with that path's name and extension; its
+// type, category and size stay as they were.
+Result<Item> relocate_item(Connection&, std::string const& id, std::string const& source_path,
+    std::optional<std::string> const& file_name, std::optional<std::string> const& file_extension);
 Result<Item> snooze_until(Connection&, std::string const& id, std::string const& until);
 Result<void> mark_item_deleted(Connection&, std::string const& id);
 Result<void> remove_item(Connection&, std::string const& id);

@@ -37,6 +37,12 @@ Result<SettingsMap> read_all_settings(Connection& db)
     }
 }
 
+bool setting_is(Connection& db, std::string const& key, std::string_view text)
+{
+    auto value = read_setting(db, key);
+    return value && *value && **value == text;
+}
+
 Result<void> write_setting(Connection& db, std::string const& key, std::string const& value)
 {
     if (auto ok = db.run("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", key, value); !ok)

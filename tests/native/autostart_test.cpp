@@ -1,25 +1,14 @@
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "autostart.h"
+#include "support/fixtures.h"
 #include "support/temp_db.h"
 
 using quorvel::XdgAutostart;
+using quorvel::testing::read_file;
 using quorvel::testing::TempDir;
-
-namespace {
-
-std::string read_file(std::string const& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 TEST(Autostart, EnableAskDisable)
 {

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include "db/items.h"
 #include "db/settings.h"
 #include "support/fake_shell.h"
+#include "support/fixtures.h"
 #include "support/temp_db.h"
 
 using namespace quorvel;
@@ -29,8 +28,11 @@ using db::Json;
 using db::NewItem;
 using db::SettingsMap;
 using quorvel::testing::FakeDialogs;
+using quorvel::testing::read_file;
 using quorvel::testing::TempDb;
 using quorvel::testing::TempDir;
+using quorvel::testing::titled;
+using quorvel::testing::write_file;
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,17 +51,6 @@ SettingsMap const defaults {
     { "onboarding_complete", "false" },
 };
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void write_file(fs::path const& path, std::string const& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 Names names_in(fs::path const& folder)
 {
     Names names;
@@ -74,13 +65,6 @@ unsigned mode_of(fs::path const& path)
     struct stat info { };
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
-}
-
-NewItem titled(std::string title)
-{
-    NewItem item;
-    item.title = std::move(title);
-    return item;
 }
 
 // Every field set, so that a reader or writer that drops one is noticed.

@@ -1,20 +1,23 @@
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "commands/files.h"
 #include "db/items.h"
+#include "db/texts.h"
 #include "db/time_text.h"
 #include "support/fake_shell.h"
+#include "support/fixtures.h"
 #include "support/temp_db.h"
 
 using namespace quorvel;
 using namespace quorvel::commands;
+using quorvel::db::lossy_utf8;
 using quorvel::testing::FakeDialogs;
 using quorvel::testing::FakeOpener;
 using quorvel::testing::TempDb;
 using quorvel::testing::TempDir;
+using quorvel::testing::write_file;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -22,13 +25,6 @@ using namespace std::string_literals;
 namespace {
 
 constexpr char const* NOT_FOUND = "File not found. It may have been moved, renamed, or deleted.";
-
-void write_file(fs::path const& path, std::string const& content)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    ASSERT_TRUE(out) << path;
-}
 
 // What a case's source names on disk, made under a fresh folder.
 enum class Made { Nothing, File, Folder, Missing };

@@ -5,19 +5,14 @@
 #include "db/items.h"
 #include "db/settings.h"
 #include "db/time_text.h"
+#include "support/fixtures.h"
 #include "support/temp_db.h"
 
 using namespace quorvel::db;
 using quorvel::testing::TempDb;
+using quorvel::testing::titled;
 
 namespace {
-
-NewItem titled(std::string title)
-{
-    NewItem item;
-    item.title = std::move(title);
-    return item;
-}
 
 class ItemsTest : public ::testing::Test {
 protected:

@@ -9,16 +9,12 @@ namespace quorvel::shell::gtk {
 
 namespace {
 
-// Automation is compiled in only for the test build, and even there needs the
-// driver's inspector address, which WebKitWebDriver sets for the process it
-// starts.
-bool automation_wanted()
+// Only the end-to-end tests' program allows automation, and even there it
+// needs the driver's inspector address, which WebKitWebDriver sets for the
+// process it starts.
+bool automation_wanted(bool allowed)
 {
-#ifdef QUORVEL_AUTOMATION
-    return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
-#else
-    return false;
-#endif
+    return allowed && std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 }
 
 // The web process runs sandboxed, and there it sees /usr but not data
@@ -119,7 +115,7 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
     impl.context = context;
     impl.hooks = std::move(hooks);
     g_set_application_name(context.name.c_str());
-    impl.automation = automation_wanted();
+    impl.automation = automation_wanted(context.automation_allowed);
     // Before the first view exists, so that a "system" theme starts out in
     // the desktop's scheme as far as it is known yet.
     follow_desktop_color_scheme();
@@ -231,8 +227,7 @@ Result<bool> Shell::is_visible(std::string_view label)
 
 void Shell::broadcast(std::string const& event, db::Json const& payload)
 {
-    auto* pending
-        = new PendingEvent { m_impl.get(), event, payload.dump(-1, ' ', false, db::Json::error_handler_t::replace) };
+    auto* pending = new PendingEvent { m_impl.get(), event, db::to_json_text(payload) };
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         +[](gpointer data) -> gboolean {

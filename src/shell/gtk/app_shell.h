@@ -41,6 +41,9 @@ struct AppContext {
     std::string name; // also the browser name an automation session reports
     std::vector<WindowDefinition> windows;
     PermissionSet permissions;
+    // Lets WebDriver drive the main view when the driver started the process
+    // (only the end-to-end tests' program asks for it).
+    bool automation_allowed = false;
 };
 
 enum class CloseAction { Close, Hide };

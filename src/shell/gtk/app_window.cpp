@@ -94,13 +94,6 @@ db::Json position_json(gint x, gint y)
     return db::Json { { "x", x }, { "y", y } };
 }
 
-std::string to_json_text(db::Json const& value)
-{
-    // A path need not be valid UTF-8; the page gets the replacement
-    // character rather than no report at all.
-    return value.dump(-1, ' ', false, db::Json::error_handler_t::replace);
-}
-
 } // namespace
 
 AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, WebKitWebView* related_view)
@@ -346,7 +339,7 @@ gboolean AppWindow::on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, 
     self->cancel_pending_leave();
     if (!self->m_drag_inside) {
         self->m_drag_inside = true;
-        self->deliver("drag-over", to_json_text(db::Json { { "position", position_json(x, y) } }));
+        self->deliver("drag-over", db::to_json_text(db::Json { { "position", position_json(x, y) } }));
     }
     return FALSE;
 }
@@ -390,7 +383,8 @@ gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, gu
     if (paths.empty())
         self->deliver("drag-leave", "null");
     else
-        self->deliver("file-drop", to_json_text(db::Json { { "paths", paths }, { "position", position_json(x, y) } }));
+        self->deliver(
+            "file-drop", db::to_json_text(db::Json { { "paths", paths }, { "position", position_json(x, y) } }));
     return FALSE;
 }
 

@@ -25,7 +25,7 @@ public:
     Reply(Reply const&) = delete;
     Reply& operator=(Reply const&) = delete;
 
-    void value(db::Json const& answer) { json_text(answer.dump(-1, ' ', false, db::Json::error_handler_t::replace)); }
+    void value(db::Json const& answer) { json_text(db::to_json_text(answer)); }
 
     void json_text(std::string const& text)
     {
@@ -167,8 +167,7 @@ void serve_bridge_message(Shell::Impl& shell, AppWindow& window, JSCValue* value
         if (!event)
             return reply->error(event.error());
         auto const payload = call.message.find("payload");
-        shell.deliver_to_all(*event,
-            payload == call.message.end() ? "null" : payload->dump(-1, ' ', false, db::Json::error_handler_t::replace));
+        shell.deliver_to_all(*event, payload == call.message.end() ? "null" : db::to_json_text(*payload));
         return reply->value(nullptr);
     }
     if (call.service == "clipboard" && call.action == "read-text")

@@ -34,25 +34,24 @@ Follower& follower()
     return instance;
 }
 
-bool ends_with(std::string_view text, std::string_view tail)
+// "Name:dark" is how GTK_THEME asks for a theme's dark variant;
+// "Name-dark" is a dark theme of its own.
+bool names_dark(std::string_view name)
 {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+    return name.ends_with(":dark") || name.ends_with("-dark");
 }
 
 bool theme_name_is_dark(GtkSettings* settings)
 {
     // GTK_THEME overrides the theme that GtkSettings names, so it wins.
     if (char const* forced = std::getenv("GTK_THEME"); forced && *forced) {
-        std::string_view name = forced;
-        return ends_with(name, ":dark") || ends_with(name, "-dark");
+        return names_dark(forced);
     }
     char* theme = nullptr;
     g_object_get(settings, "gtk-theme-name", &theme, nullptr);
     bool dark = false;
-    if (theme) {
-        std::string_view name = theme;
-        dark = ends_with(name, "-dark") || ends_with(name, ":dark");
-    }
+    if (theme)
+        dark = names_dark(theme);
     g_free(theme);
     return dark;
 }
