@@ -4,18 +4,13 @@
 // Nothing here retries, catches or shows a message: callers decide.
 
 import { invoke, openUrl } from "./shell.js";
+import { isWebAddress } from "./utils/file-utils.js";
 import { USE_MOCK_DATA, mockGetItems, mockViewCounts } from "./utils/mock-data.js";
 
 // The page calls the completed list "history"; the native side knows it as
 // "done". This is the only place that maps one to the other.
 function nativeViewName(view) {
   return view === "history" ? "done" : view;
-}
-
-// Only these exact, lower-case schemes go to the browser; anything else,
-// "HTTPS://" included, is a source for open_item.
-function isWebAddress(source) {
-  return typeof source === "string" && (source.startsWith("http://") || source.startsWith("https://"));
 }
 
 // ---- Items ----------------------------------------------------------------
@@ -75,8 +70,9 @@ export async function searchItems(query) {
 // ---- Sources and files ----------------------------------------------------
 
 /**
- * Web addresses open in the default browser; files, folders and the rest
- * through open_item. Either way a failure rejects with text (shell.js turns
+ * Web addresses (exact lower-case "http://" or "https://") open in the
+ * default browser; files, folders and the rest, "HTTPS://" included, through
+ * open_item. Either way a failure rejects with text (shell.js turns
  * the opener's failure into its message), which callers show and test.
  */
 export async function openItem(sourcePath) {

@@ -17,13 +17,13 @@ import { el, styled } from "./utils/dom.js";
 import { lastPathSegment, lineIcon } from "./utils/file-utils.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
-import { renderHomeDashboard } from "./components/home.js";
+import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { closeInspector } from "./components/inspector.js";
-import { renderItemList } from "./components/item-list.js";
+import { COMPLETED_VIEWS, renderItemList } from "./components/item-list.js";
 import { closeQuickAdd, initQuickAdd, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
 import { renderSettings } from "./components/settings-panel.js";
-import { hideSnoozeSheet, initSnoozeSheet } from "./components/snooze-sheet.js";
+import { initSnoozeSheet } from "./components/snooze-sheet.js";
 import { showToast } from "./components/toast.js";
 import { renderUpcoming } from "./components/upcoming.js";
 
@@ -41,7 +41,6 @@ const TEXT_WELCOME = "Welcome to Quorvel";
 const TEXT_WHAT_NAME = "To get started, what should we call you?";
 const TEXT_NAME_PLACEHOLDER = "Your Name";
 const TEXT_CONTINUE = "Continue";
-const TEXT_DEFAULT_NAME = "Friend";
 const TEXT_DENSITY_SET = (next) => `Density set to ${next}`;
 const TEXT_REMINDER_ARRIVED = "A reminder has arrived!";
 const TEXT_DUPLICATE = "This item already exists in Quorvel:";
@@ -54,7 +53,6 @@ const DEFAULT_THEME = "light";
 const DEFAULT_DENSITY = "comfortable";
 const DENSITY_CYCLE = ["compact", "comfortable", "rich"];
 const ONBOARDING_FOCUS_DELAY_MS = 100;
-const COMPLETED_VIEWS = new Set(["done", "history"]);
 const BADGED_CATEGORIES = ["inbox", "today", "upcoming", "someday"];
 
 const byId = (id) => document.getElementById(id);
@@ -312,13 +310,8 @@ function checkOnboarding() {
   panel.setAttribute("aria-modal", "true");
   panel.setAttribute("aria-labelledby", heading.id);
 
-  // Above the other dialogs; the toasts stay above it so that a failed save
-  // can be read, and the title bar stays usable (main.css).
-  const overlay = styled(el("div", "modal-overlay", panel), {
-    "z-index": "1050",
-    "-webkit-backdrop-filter": "blur(4px)",
-    "backdrop-filter": "blur(4px)",
-  });
+  // Its layer, above the other dialogs, is set in components.css.
+  const overlay = el("div", "modal-overlay", panel);
   overlay.id = "onboarding-modal";
   document.body.append(overlay);
   setTimeout(() => field.focus(), ONBOARDING_FOCUS_DELAY_MS);
@@ -386,11 +379,10 @@ function onKeyDown(event) {
     openCommandPalette();
   }
   // One Escape closes the drawer and every sheet at once; the sheets keep
-  // their pending items and snoozed id.
+  // their pending items and snoozed id. The drawer and the snooze sheet
+  // answer Escape themselves.
   if (key === "Escape") {
     hideScheduleSheet();
-    hideSnoozeSheet();
-    closeInspector();
     if (byId("quick-add-modal")?.hidden === false) closeQuickAdd();
   }
 }

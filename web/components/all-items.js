@@ -6,14 +6,15 @@
 // change to items redraws the view, and a filter must not vanish because of
 // the action it was set up for. A reload starts afresh.
 
-import { completeItem, deleteItem, getItems, restoreItem, updateItem } from "../api.js";
+import { completeItem, deleteItem, restoreItem, updateItem } from "../api.js";
 import { appState } from "../state.js";
 import { store } from "../store.js";
 import { categorizeItem } from "../utils/date-utils.js";
-import { el, styled } from "../utils/dom.js";
+import { el } from "../utils/dom.js";
 import { getTypeIcon, lineIcon } from "../utils/file-utils.js";
+import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
-import { displayTitle, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
+import { displayTitle, newestFirst, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
 import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
@@ -139,7 +140,6 @@ function matchesQuery(item, query) {
   return fields.some((field) => typeof field === "string" && field.toLocaleLowerCase().includes(query));
 }
 
-const createdOrder = (item) => instant(item.created_at) ?? -Infinity;
 const collator = new Intl.Collator(undefined, { numeric: true });
 
 // Newest first underneath every sort, so that ties keep that order.
@@ -163,8 +163,7 @@ function shownItems(items) {
   const query = choices.query.trim().toLocaleLowerCase();
   const types = TYPES_OF.get(choices.type);
   const statusTest = STATUS_TESTS.get(choices.status);
-  const newestFirst = [...items].sort((a, b) => createdOrder(b) - createdOrder(a) || 0);
-  return newestFirst
+  return newestFirst(items)
     .filter((item) => (!types || types.has(item.item_type)) && (!statusTest || statusTest(item)) && matchesQuery(item, query))
     .sort(SORTS.get(choices.sort) ?? SORTS.get("added"));
 }
@@ -263,16 +262,14 @@ function checkBox(label) {
 // anywhere inside.
 const boxHit = (box) => el("label", "all-check-hit", box);
 
-function emptyState() {
+function emptyLibrary() {
   const icon = lineIcon("library-empty", [
     ["rect", { x: 3, y: 3, width: 7, height: 7, rx: 1 }],
     ["rect", { x: 14, y: 3, width: 7, height: 7, rx: 1 }],
     ["rect", { x: 3, y: 14, width: 7, height: 7, rx: 1 }],
     ["rect", { x: 14, y: 14, width: 7, height: 7, rx: 1 }],
   ]);
-  icon.setAttribute("stroke-width", "1.5");
-  styled(icon, { "margin-bottom": "8px" });
-  return el("div", "empty-state", icon, el("div", "empty-title", TEXT_EMPTY_TITLE), el("div", "empty-sub", TEXT_EMPTY_SUB));
+  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
 const HOVER_BACKGROUND = "var(--bg-surface-hover)";
@@ -341,13 +338,9 @@ export async function renderAllItems() {
 
   keepCaret(container);
   container.replaceChildren();
-  let items;
-  try {
-    items = await getItems("all");
-  } catch (error) {
-    console.error(TEXT_READ_FAILED_LOG, error);
+  const items = await loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  if (!items) {
     typingCaret = null;
-    container.replaceChildren(el("div", "empty-state", el("div", "empty-title", TEXT_READ_FAILED)));
     return;
   }
   store.set("items", items);
@@ -355,7 +348,7 @@ export async function renderAllItems() {
   if (items.length === 0) {
     selected.clear();
     typingCaret = null;
-    container.replaceChildren(emptyState());
+    container.replaceChildren(emptyLibrary());
     return;
   }
 

@@ -15,7 +15,6 @@ import { getItems, searchItems } from "../api.js";
 import { fragmentView } from "../app.js";
 import { el, onBackdropClick } from "../utils/dom.js";
 import { openInspector } from "./inspector.js";
-import { clearActiveCard } from "./item-list.js";
 
 const TEXT_QUICK_ACTIONS = "QUICK ACTIONS";
 const TEXT_RECENT = "RECENT";
@@ -227,17 +226,11 @@ function goToView(name) {
   byId(`nav-${name}`)?.click();
 }
 
-function openItemInDrawer(item) {
-  // The drawer no longer belongs to the card it was last opened from.
-  clearActiveCard();
-  openInspector(item);
-}
-
 function runEntry(entry) {
   if (!entry) return;
   closePalette();
   if (entry.item) {
-    openItemInDrawer(entry.item);
+    openInspector(entry.item);
     return;
   }
   const { action } = entry;

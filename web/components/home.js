@@ -16,7 +16,8 @@ import { showScheduleSheet } from "./schedule-sheet.js";
 const TEXT_MORNING = "Good morning";
 const TEXT_AFTERNOON = "Good afternoon";
 const TEXT_EVENING = "Good evening";
-const TEXT_DEFAULT_NAME = "Friend";
+/** The name a user goes by until they give one. */
+export const TEXT_DEFAULT_NAME = "Friend";
 const TEXT_ATTENTION = "Here is what needs your attention.";
 const TEXT_ITEMS_SUFFIX = " Items";
 const TEXT_RETURNED_TODAY = "Returned Today";

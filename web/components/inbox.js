@@ -3,10 +3,11 @@
 // redraws from a fresh read, and the call whose read completes last decides
 // what is shown.
 
+import { DAY_MS } from "../utils/date-utils.js";
 import { el, styled } from "../utils/dom.js";
 import { lineIcon } from "../utils/file-utils.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
-import { renderItemCard } from "./item-list.js";
+import { newestFirst, renderItemCard } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
 const VIEW = "inbox";
@@ -21,14 +22,6 @@ const TEXT_ADD_SOMETHING = "Add Something";
 const TEXT_READ_FAILED_LOG = "Failed to load inbox items:";
 const TEXT_READ_FAILED = "Failed to load Inbox items.";
 
-// Older than this, an item needs a decision; exactly this old is still recent.
-const DAY_MS = 86_400_000;
-
-const createdAt = (item) => {
-  const time = Date.parse(item.created_at);
-  return Number.isNaN(time) ? -Infinity : time;
-};
-
 /**
  * Splits inbox items by age, each part newest first: `needsDecision` holds
  * those created more than 24 hours before `now`, `recentlyAdded` the rest
@@ -36,26 +29,17 @@ const createdAt = (item) => {
  * read as a time, included).
  */
 export function splitByAge(items, now = Date.now()) {
-  const sorted = [...items].sort((a, b) => createdAt(b) - createdAt(a) || 0);
   const needsDecision = [];
   const recentlyAdded = [];
-  for (const item of sorted) {
+  // Older than a day, an item needs a decision; exactly a day old is still recent.
+  for (const item of newestFirst(items)) {
     (now - Date.parse(item.created_at) > DAY_MS ? needsDecision : recentlyAdded).push(item);
   }
   return { needsDecision, recentlyAdded };
 }
 
-function sectionHeading(text, colour) {
-  return styled(el("h2", "view-section-title", text), {
-    "font-size": "12px",
-    "font-weight": "700",
-    "text-transform": "uppercase",
-    "letter-spacing": "0.05em",
-    "padding-bottom": "8px",
-    "border-bottom": "1px solid var(--border-subtle)",
-    "margin-bottom": "16px",
-    color: colour,
-  });
+function sectionHeading(text) {
+  return styled(el("h2", "view-section-title", text), { color: "var(--accent)" });
 }
 
 function section(id, title, items) {
@@ -67,7 +51,7 @@ function section(id, title, items) {
   }
   // Cards are spaced by --spacing-row (components.css).
   const cards = styled(el("div", "", ...items.map((item) => renderItemCard(item, VIEW))), { "--spacing-row": "16px" });
-  node.append(sectionHeading(title, "var(--accent)"), cards);
+  node.append(sectionHeading(title), cards);
   return node;
 }
 
@@ -77,9 +61,7 @@ function emptyInbox() {
     ["path", { d: "M5.5 6.1L2 13v6a2 2 0 0 0 2 2h16a2 2 0 0 0 2-2v-6l-3.5-6.9" }],
     ["path", { d: "M12 2v9M8.5 5.5L12 2l3.5 3.5" }],
   ]);
-  icon.setAttribute("stroke-width", "1.5");
-  styled(icon, { "margin-bottom": "8px" });
-  const button = styled(el("button", "btn btn-primary", TEXT_ADD_SOMETHING), { "margin-top": "8px" });
+  const button = el("button", "btn btn-primary", TEXT_ADD_SOMETHING);
   button.type = "button";
   button.addEventListener("click", () => openQuickAdd());
   return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
@@ -100,10 +82,7 @@ export async function renderInbox() {
   const { needsDecision, recentlyAdded } = splitByAge(items);
   // With only one kind of item there is nothing to tell apart.
   const single = needsDecision.length === 0 || recentlyAdded.length === 0;
-  const header = styled(
-    el("div", "view-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_SUBTITLE)),
-    { "margin-bottom": "32px" },
-  );
+  const header = el("div", "view-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_SUBTITLE));
   const sections = styled(
     el(
       "div",

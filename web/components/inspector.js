@@ -20,8 +20,20 @@ function setValue(id, value) {
   if (field) field.value = value;
 }
 
-/** Opens the drawer on an item, filling its fields from that object. */
+// Unmarks the card the drawer was opened from, when the drawer moves on.
+function clearActiveCard() {
+  for (const card of document.querySelectorAll(".item-card.inspector-active")) {
+    card.classList.remove("inspector-active");
+  }
+}
+
+/**
+ * Opens the drawer on an item, filling its fields from that object. The card
+ * it was last opened from is no longer its card; a caller opening it from a
+ * card marks that card afterwards.
+ */
 export function openInspector(item) {
+  clearActiveCard();
   const panel = byId("inspector-panel");
   if (!panel || !item) return;
   current = item;
@@ -37,9 +49,7 @@ export function openInspector(item) {
 export function closeInspector() {
   current = null;
   byId("inspector-panel")?.classList.remove("open");
-  for (const card of document.querySelectorAll(".item-card.inspector-active")) {
-    card.classList.remove("inspector-active");
-  }
+  clearActiveCard();
 }
 
 // Unlike a card's Open, a missing file is not offered for relocation here.

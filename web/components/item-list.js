@@ -10,6 +10,7 @@
 import { completeItem, deleteItem, hardDeleteItem, openItem, pickFile, relocateFile, restoreItem } from "../api.js";
 import { appState } from "../state.js";
 import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
+import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon, lineIcon } from "../utils/file-utils.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
@@ -36,7 +37,8 @@ const TEXT_RELOCATED = "File relocated.";
 
 /** How long a toast that offers to undo stays. */
 export const UNDO_DURATION_MS = 5000;
-const COMPLETED_VIEWS = new Set(["done", "history"]);
+/** The view names drawn as the completed list. */
+export const COMPLETED_VIEWS = new Set(["done", "history"]);
 
 /** The action icons, each a function that draws a new node. */
 export const ICONS = Object.freeze({
@@ -63,13 +65,6 @@ export const ICONS = Object.freeze({
 // The shell re-reads the current view (and the counts) whenever items change.
 function refreshView() {
   appState.emit("items-changed");
-}
-
-function el(tag, className, ...children) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  node.append(...children);
-  return node;
 }
 
 function button(className, label, icon) {
@@ -184,17 +179,11 @@ async function openSource(item) {
   refreshView();
 }
 
-/** Unmarks the card the drawer was opened from, when the drawer moves on. */
-export function clearActiveCard() {
-  for (const card of document.querySelectorAll(".item-card.inspector-active")) {
-    card.classList.remove("inspector-active");
-  }
-}
-
+// Opening the drawer unmarks the card it was last opened from; only then is
+// this one marked.
 function selectCard(card, item) {
-  clearActiveCard();
-  card.classList.add("inspector-active");
   openInspector(item);
+  card.classList.add("inspector-active");
 }
 
 // ---- The card ---------------------------------------------------------------
@@ -254,19 +243,24 @@ export function renderItemCard(item, viewName) {
 }
 
 /**
- * Draws the completed list into `item-list-inner`, newest first; items
- * created at the same moment keep their order.
+ * The items newest first by creation time, as a new list. A creation time
+ * that does not read as a time counts as the oldest; items created at the
+ * same moment keep their order.
  */
-export function renderItemList(items, viewName) {
-  const inner = document.getElementById("item-list-inner");
-  if (!inner) return;
+export function newestFirst(items) {
   const created = (item) => {
     const time = Date.parse(item.created_at);
     return Number.isNaN(time) ? -Infinity : time;
   };
-  const sorted = [...items].sort((a, b) => {
+  return [...items].sort((a, b) => {
     const [ta, tb] = [created(a), created(b)];
     return ta === tb ? 0 : ta < tb ? 1 : -1;
   });
-  inner.replaceChildren(...sorted.map((item) => renderItemCard(item, viewName)));
+}
+
+/** Draws the completed list into `item-list-inner`, newest first. */
+export function renderItemList(items, viewName) {
+  const inner = document.getElementById("item-list-inner");
+  if (!inner) return;
+  inner.replaceChildren(...newestFirst(items).map((item) => renderItemCard(item, viewName)));
 }

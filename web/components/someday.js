@@ -4,7 +4,7 @@
 
 import { el, styled } from "../utils/dom.js";
 import { lineIcon } from "../utils/file-utils.js";
-import { loadCategoryItems } from "./category-view.js";
+import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
 
 const VIEW = "someday";
@@ -38,16 +38,7 @@ export function groupItems(items) {
 }
 
 function sectionHeading(text) {
-  return styled(el("h2", "view-section-title", text), {
-    "font-size": "12px",
-    "font-weight": "700",
-    "text-transform": "uppercase",
-    "letter-spacing": "0.05em",
-    "padding-bottom": "8px",
-    "border-bottom": "1px solid var(--border-subtle)",
-    "margin-bottom": "16px",
-    color: "var(--text-tertiary)",
-  });
+  return styled(el("h2", "view-section-title", text), { color: "var(--text-tertiary)" });
 }
 
 // Compact cards in the plain look, apart rather than merged into one block.
@@ -83,15 +74,12 @@ function header(count) {
     "justify-content": "space-between",
     "align-items": "flex-start",
     gap: "16px",
-    "margin-bottom": "32px",
   });
 }
 
-function emptyState() {
+function emptySomeday() {
   const icon = lineIcon("someday-empty", [["path", { d: "M12 2v20M17 5H9.5a3.5 3.5 0 0 0 0 7h5a3.5 3.5 0 0 1 0 7H6" }]]);
-  icon.setAttribute("stroke-width", "1.5");
-  styled(icon, { "margin-bottom": "8px" });
-  return el("div", "empty-state", icon, el("div", "empty-title", TEXT_EMPTY_TITLE), el("div", "empty-sub", TEXT_EMPTY_SUB));
+  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
 /** Draws Someday into `someday-content`. */
@@ -102,7 +90,7 @@ export async function renderSomeday() {
   if (!items) return;
 
   if (items.length === 0) {
-    container.replaceChildren(emptyState());
+    container.replaceChildren(emptySomeday());
     return;
   }
 

@@ -4,7 +4,7 @@
 // read completes last decides what is shown.
 
 import { store } from "../store.js";
-import { categorizeItem, formatTime } from "../utils/date-utils.js";
+import { DAY_MS, categorizeItem, formatTime, sameLocalDay } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { ICONS, renderItemCard } from "./item-list.js";
@@ -22,9 +22,6 @@ const TEXT_EMPTY_SUB = "Enjoy your free time, or add something for later.";
 const TEXT_READ_FAILED_LOG = "Failed to load today items:";
 const TEXT_READ_FAILED = "Failed to load Today items.";
 
-// More than this far in the past, an item is overdue rather than waiting.
-const DAY_MS = 86_400_000;
-
 const instant = (moment) => Date.parse(moment);
 
 /**
@@ -40,13 +37,12 @@ export function groupToday(items, now) {
   for (const item of sorted) {
     const due = instant(returnTime(item));
     if (due > now) laterToday.push(item);
+    // More than a day in the past, an item is overdue rather than waiting.
     else if (now - due > DAY_MS) overdue.push(item);
     else waitingNow.push(item);
   }
   return { overdue, waitingNow, laterToday };
 }
-
-const sameLocalDay = (a, b) => a.toDateString() === b.toDateString();
 
 /**
  * The items of the whole list finished on the local date of `now`, most
@@ -63,7 +59,7 @@ function header(now, count) {
   const date = new Date(now).toLocaleDateString([], { weekday: "long", month: "long", day: "numeric" });
   return el(
     "div",
-    "view-header timeline-view-header",
+    "view-header",
     el("h1", "page-title", TEXT_TITLE),
     el("div", "today-date", date),
     el("p", "page-subtitle", TEXT_COUNT_LINE(count)),
@@ -72,10 +68,7 @@ function header(now, count) {
 
 function emptyToday() {
   // The clock of the cards' Snooze action, drawn finer.
-  const icon = ICONS.snooze();
-  icon.setAttribute("stroke-width", "1.5");
-  icon.classList.add("timeline-empty-icon");
-  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
+  return emptyState(ICONS.snooze(), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
 /** Draws Today into `today-content`. */

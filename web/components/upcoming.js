@@ -4,7 +4,7 @@
 // what is shown.
 
 import { formatTime, getDateGroup } from "../utils/date-utils.js";
-import { el } from "../utils/dom.js";
+import { el, styled } from "../utils/dom.js";
 import { lineIcon } from "../utils/file-utils.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
@@ -51,7 +51,7 @@ function summaryStrip(groups) {
 }
 
 function header(groups) {
-  return el("div", "view-header timeline-view-header", el("p", "page-subtitle", TEXT_SUBTITLE), summaryStrip(groups));
+  return el("div", "view-header", el("p", "page-subtitle", TEXT_SUBTITLE), summaryStrip(groups));
 }
 
 // Exactly the sidebar's add button, whatever that does at the time.
@@ -65,9 +65,10 @@ function emptyUpcoming() {
     ["path", { d: "M16 2v4M8 2v4M3 10h18" }],
     ["circle", { cx: 12, cy: 15.5, r: 2, fill: "currentColor" }],
   ]);
-  icon.setAttribute("stroke-width", "1");
-  icon.classList.add("timeline-empty-icon");
-  const button = el("button", "btn btn-primary timeline-empty-action", TEXT_ADD_SOMETHING);
+  // Thinner than the other views' empty-state icons. Their stroke comes from
+  // main.css, which outweighs an attribute, so this one is set as a style.
+  styled(icon, { "stroke-width": "1" });
+  const button = el("button", "btn btn-primary", TEXT_ADD_SOMETHING);
   button.type = "button";
   button.addEventListener("click", addSomething);
   return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);

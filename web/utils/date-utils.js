@@ -6,7 +6,8 @@
 // Nothing here keeps state: each call reads the clock afresh, so the answers
 // roll over at local midnight on their own.
 
-const DAY_MS = 86_400_000;
+/** A day of elapsed time, in milliseconds. */
+export const DAY_MS = 86_400_000;
 
 const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
 
@@ -22,7 +23,8 @@ function parse(text) {
   return text ? new Date(text) : null;
 }
 
-function sameLocalDay(a, b) {
+/** Whether two Dates fall on the same date of the local calendar. */
+export function sameLocalDay(a, b) {
   return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 }
 

@@ -22,8 +22,12 @@ const FOLDER_YELLOW = "#FFCA28";
 const WHITE = "#FFFFFF";
 const SVG_NS = "http://www.w3.org/2000/svg";
 
-function isWebAddress(source) {
-  return WEB_PREFIXES.some((prefix) => source.startsWith(prefix));
+/**
+ * Whether a source is a web address. Only these exact, lower-case schemes
+ * count: "HTTPS://..." is not one.
+ */
+export function isWebAddress(source) {
+  return typeof source === "string" && WEB_PREFIXES.some((prefix) => source.startsWith(prefix));
 }
 
 function asText(value) {
