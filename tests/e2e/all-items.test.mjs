@@ -10,7 +10,7 @@ import { launchWithSettings } from "./support/app.mjs";
 import { query } from "./support/helpers.mjs";
 import { waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { addItem, navigate, shoot, toastTexts, tomorrowAtNine, waitOnPage } from "./support/views.mjs";
+import { addItem, navigate, shoot, tomorrowAtNine, waitForToast, waitOnPage } from "./support/views.mjs";
 
 const profile = makeProfile("all-items");
 let app;
@@ -97,7 +97,7 @@ test("the filter narrows the rows; two rows marked done come back as they were t
   await page(`(await import("./app.js")).applyTheme("light"); return null;`);
 
   await app.driver.findElement(By.css("#all-content .all-bulk-done")).click();
-  await waitFor(async () => (await toastTexts(app)).includes("Marked 2 items done."), { what: "the toast" });
+  await waitForToast(app, "Marked 2 items done.");
   // The redraw after the change keeps the filter.
   await waitForRows(
     [["Book the dentist", "DONE"], ["Book flights to Lisbon", "DONE"], ["Return the library book", "INBOX"]],

@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { launchApp } from "./support/app.mjs";
-import { start, stop, waitFor } from "./support/processes.mjs";
+import { stop, waitFor } from "./support/processes.mjs";
+import { holdClipboard } from "./support/x11.mjs";
 
 describe("the bridge", () => {
   let app;
@@ -70,13 +71,12 @@ describe("the bridge", () => {
 
   test("the clipboard is read as text", async () => {
     const text = "https://example.com/copied \u2014 text";
-    const xclip = start("xclip", ["-selection", "clipboard", "-quiet"], { stdio: ["pipe", "pipe", "pipe"] });
+    const owner = await holdClipboard(text);
     try {
-      xclip.stdin.end(text);
       const read = () => app.script(`const shell = await import("./shell.js"); return shell.readClipboardText();`);
       assert.equal(await waitFor(async () => (await read()) === text && text, { what: "the clipboard text" }), text);
     } finally {
-      await stop(xclip.pid);
+      await stop(owner.pid);
     }
   });
 });

@@ -10,8 +10,8 @@ import { after, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 
 import { launchWithSettings } from "./support/app.mjs";
-import { PYTHON, query, supportDir } from "./support/helpers.mjs";
-import { sleep, start, stop, waitFor } from "./support/processes.mjs";
+import { query } from "./support/helpers.mjs";
+import { waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import {
   addItem,
@@ -25,7 +25,7 @@ import {
   waitForToast,
   waitOnPage,
 } from "./support/views.mjs";
-import { findWindow, xdotool } from "./support/x11.mjs";
+import { dragFiles, findWindow, xdotool } from "./support/x11.mjs";
 
 const TEXT_DUPLICATE = "This item already exists in Quorvel:";
 const TEXT_ADD_AGAIN = "Add it again?";
@@ -108,32 +108,22 @@ test("two files dragged onto Home's drop zone, one already an open item, go to U
   await navigate(app, "home");
   const { surface, title } = await dropZonePoints();
   const since = new Date();
-  const source = start(PYTHON, [join(supportDir, "drag_source.py"), ...files]);
   let highlightedAtRest;
-  try {
-    await waitFor(() => source.output.includes("ready"), { what: "the drag source window" });
-    xdotool("mousemove", 60, 40);
-    await sleep(100);
-    xdotool("mousedown", 1);
-    // Onto the zone's surface, a little across it, then onto its title,
-    // where the hand rests before letting go.
-    for (const [x, y] of [[70, 45], [90, 60], [200, 150], [surface.x, surface.y], [surface.x + 4, surface.y], [title.x, title.y]]) {
-      await sleep(80);
-      xdotool("mousemove", x, y);
-    }
-    highlightedAtRest = await waitFor(
-      () => page(`return document.getElementById("home-drop-zone").classList.contains("drag-over");`),
-      { timeout: 1500, what: "the drop zone's highlight" },
-    ).then(() => true, () => false);
-    xdotool("mouseup", 1);
+  // Onto the zone's surface, a little across it, then onto its title, where
+  // the hand rests before letting go.
+  await dragFiles(files, [[surface.x, surface.y], [surface.x + 4, surface.y], [title.x, title.y]], {
+    beforeRelease: async () => {
+      highlightedAtRest = await waitFor(
+        () => page(`return document.getElementById("home-drop-zone").classList.contains("drag-over");`),
+        { timeout: 1500, what: "the drop zone's highlight" },
+      ).then(() => true, () => false);
+    },
+  });
 
-    await app.driver.wait(until.alertIsPresent(), 10000, "the duplicate question");
-    const question = app.driver.switchTo().alert();
-    assert.equal(await question.getText(), `${TEXT_DUPLICATE}\n"Budget draft"\n\n${TEXT_ADD_AGAIN}`);
-    await question.accept();
-  } finally {
-    await stop(source.pid);
-  }
+  await app.driver.wait(until.alertIsPresent(), 10000, "the duplicate question");
+  const question = app.driver.switchTo().alert();
+  assert.equal(await question.getText(), `${TEXT_DUPLICATE}\n"Budget draft"\n\n${TEXT_ADD_AGAIN}`);
+  await question.accept();
 
   assert.equal(await sheetShown(), TEXT_SEVERAL(2));
   assert.equal(await page(`return document.getElementById("home-drop-zone")?.classList.contains("drag-over");`), false);

@@ -6,7 +6,7 @@ import { test } from "node:test";
 import { launchApp } from "./support/app.mjs";
 import { python } from "./support/helpers.mjs";
 import { isAlive, sleep, waitFor } from "./support/processes.mjs";
-import { findWindow, windowInfo } from "./support/x11.mjs";
+import { waitForWindow, windowInfo } from "./support/x11.mjs";
 
 const cases = [
   { closeToTray: "true", how: "window manager", outcome: "hidden" },
@@ -20,10 +20,7 @@ for (const { closeToTray, how, outcome } of cases) {
     const app = await launchApp();
     try {
       assert.deepEqual(await app.call("save_setting", { key: "close_to_tray", value: closeToTray }), { value: null });
-      const main = await waitFor(() => {
-        const found = findWindow("Quorvel", app.pid);
-        return found?.mapState === "IsViewable" ? found : null;
-      }, { what: "the main window" });
+      const main = await waitForWindow("Quorvel", app.pid, "IsViewable");
 
       if (how === "page") {
         await app.script(`const shell = await import("./shell.js"); await shell.currentWindow.close();`).catch(() => {

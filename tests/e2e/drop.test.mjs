@@ -6,10 +6,9 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { launchApp } from "./support/app.mjs";
-import { PYTHON, supportDir } from "./support/helpers.mjs";
-import { sleep, start, stop, waitFor } from "./support/processes.mjs";
+import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { findWindow, xdotool } from "./support/x11.mjs";
+import { dragFiles, findWindow } from "./support/x11.mjs";
 
 let app;
 before(async () => {
@@ -42,36 +41,21 @@ test("dragging two files onto the main window reports both absolute paths in one
     document.addEventListener("dragover", (event) => event.preventDefault());
     return null;`);
 
-  const source = start(PYTHON, [join(supportDir, "drag_source.py"), ...files]);
-  try {
-    await waitFor(() => source.output.includes("ready"), { what: "the drag source window" });
-    const main = findWindow("Quorvel", app.pid);
-    const target = { x: main.x + Math.round(main.width / 2), y: main.y + Math.round(main.height / 2) };
+  const main = findWindow("Quorvel", app.pid);
+  const target = { x: main.x + Math.round(main.width / 2), y: main.y + Math.round(main.height / 2) };
+  const reported = async (name) => (await app.script("return globalThis.e2eReports;")).some((report) => report.name === name);
+  await dragFiles(files, [[target.x - 20, target.y - 10], [target.x, target.y]], {
+    beforeRelease: () => waitFor(() => reported("drag-over"), { what: "the drag-over report" }),
+  });
 
-    xdotool("mousemove", 60, 40);
-    await sleep(100);
-    xdotool("mousedown", 1);
-    for (const [x, y] of [[70, 45], [90, 60], [200, 150], [target.x - 20, target.y - 10], [target.x, target.y]]) {
-      await sleep(80);
-      xdotool("mousemove", x, y);
-    }
-    await sleep(300);
-    xdotool("mouseup", 1);
-
-    await waitFor(
-      async () => (await app.script("return globalThis.e2eReports;")).some((report) => report.name === "file-drop"),
-      { what: "the file-drop report" },
-    );
-    await sleep(300); // a leave report, wrongly sent, would arrive by now
-    const reports = await app.script("return globalThis.e2eReports;");
-    assert.deepEqual(
-      reports.map((report) => report.name),
-      ["drag-over", "file-drop"],
-    );
-    assert.deepEqual(reports[1].payload.paths, files);
-    const domEvents = await app.script("return globalThis.e2eDomEvents;");
-    assert.ok(domEvents.includes("dragenter") && domEvents.includes("drop"), `DOM drag events: ${domEvents}`);
-  } finally {
-    await stop(source.pid);
-  }
+  await waitFor(() => reported("file-drop"), { what: "the file-drop report" });
+  await sleep(300); // a leave report, wrongly sent, would arrive by now
+  const reports = await app.script("return globalThis.e2eReports;");
+  assert.deepEqual(
+    reports.map((report) => report.name),
+    ["drag-over", "file-drop"],
+  );
+  assert.deepEqual(reports[1].payload.paths, files);
+  const domEvents = await app.script("return globalThis.e2eDomEvents;");
+  assert.ok(domEvents.includes("dragenter") && domEvents.includes("drop"), `DOM drag events: ${domEvents}`);
 });

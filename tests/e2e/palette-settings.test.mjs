@@ -14,8 +14,8 @@ import { launchApp, launchWithSettings } from "./support/app.mjs";
 import { query } from "./support/helpers.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { itemCommand, navigate, shoot, toastTexts, waitForToast, waitOnPage } from "./support/views.mjs";
-import { findWindow, xdotool } from "./support/x11.mjs";
+import { itemCommand, navigate, shoot, toasts, waitForToast, waitOnPage } from "./support/views.mjs";
+import { findWindow, waitForWindow, xdotool } from "./support/x11.mjs";
 
 const EXPORT_TITLE = "Export Quorvel Backup";
 const IMPORT_TITLE = "Import Quorvel Backup";
@@ -99,10 +99,7 @@ const switchOn = (id) => page(`return document.getElementById(args[0]).checked;`
  * moment to settle: the dialog completes typed paths while they are typed.
  */
 async function answerFileDialog(title, ...keys) {
-  const dialog = await waitFor(() => {
-    const found = findWindow(title, app.pid);
-    return found?.mapState === "IsViewable" ? found : null;
-  }, { timeout: 10000, what: `the dialog "${title}"` });
+  const dialog = await waitForWindow(title, app.pid, "IsViewable", { timeout: 10000 });
   xdotool("windowfocus", "--sync", dialog.id);
   await sleep(200);
   for (const step of keys) {
@@ -259,7 +256,7 @@ test("closing the export or import dialog with Escape shows no toast", async () 
   await backupThroughDialog("btn-export", EXPORT_TITLE, "Escape");
   await backupThroughDialog("btn-import", IMPORT_TITLE, "Escape");
   await sleep(500);
-  assert.equal(await toastsSince(), 0, JSON.stringify(await toastTexts(app)));
+  assert.equal(await toastsSince(), 0, JSON.stringify(await toasts(app)));
 });
 
 test("Clear asks first: declining keeps the completed items, accepting removes all three", async () => {

@@ -5,20 +5,18 @@
 // found on the screen by its colour. Screenshots of the window with its
 // suggestion, light and dark, go to build/screenshots/.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { after, before, test } from "node:test";
 
 import { launchApp, launchWithSettings } from "./support/app.mjs";
 import { python, query, screenshot, screenshotPath } from "./support/helpers.mjs";
-import { sleep, start, stop, waitFor } from "./support/processes.mjs";
+import { sleep, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { clockOf, isTomorrowAtNine, navigate, waitForTimelineEntry } from "./support/views.mjs";
-import { findWindow, xdotool } from "./support/x11.mjs";
+import { QUICK_CAPTURE_KEYS, findWindow, holdClipboard, waitForQuickCapture, xdotool } from "./support/x11.mjs";
 
 const TEXT_QC_TITLE = "Quick Capture";
 const TEXT_TOMORROW_GROUP = "Tomorrow";
 
-const KEYS = "ctrl+shift+l";
 // The themes' accent (the suggestion's background) and surface (the panel's).
 const LOOK = {
   light: { accent: "E85D24", surface: [255, 255, 255] },
@@ -42,19 +40,11 @@ function quickCapture() {
   return findWindow(TEXT_QC_TITLE, app.pid);
 }
 
-function waitForQuickCapture(state) {
-  return waitFor(() => quickCapture()?.mapState === state, {
-    timeout: 10000,
-    what: `the quick-capture window to be ${state === "IsViewable" ? "shown" : "hidden"}`,
-  });
-}
-
 /** Opens the window with the shortcut and waits until it has the keyboard. */
 async function openQuickCapture() {
   assert.equal(quickCapture()?.mapState, "IsUnMapped");
-  xdotool("key", KEYS);
-  await waitForQuickCapture("IsViewable");
-  const window = quickCapture();
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  const window = await waitForQuickCapture(app.pid, "IsViewable");
   await waitFor(() => Number(xdotool("getwindowfocus")) === window.id, {
     timeout: 5000,
     what: "the quick-capture window to take the keyboard",
@@ -90,27 +80,6 @@ function panelColour(window) {
   return JSON.parse(python("pixels.py", "at", window.x + Math.round(window.width / 2), window.y + 10 + 8));
 }
 
-/** Makes xclip own the clipboard with `text` until it is stopped. */
-async function holdClipboard(text) {
-  const owner = start("xclip", ["-selection", "clipboard", "-quiet"], { stdio: ["pipe", "pipe", "pipe"] });
-  owner.stdin.end(text);
-  await waitFor(
-    () => {
-      try {
-        return execFileSync("xclip", ["-selection", "clipboard", "-o"], {
-          encoding: "utf8",
-          timeout: 2000,
-          stdio: ["ignore", "pipe", "ignore"],
-        }) === text;
-      } catch {
-        return false;
-      }
-    },
-    { what: "xclip to hold the clipboard" },
-  );
-  return owner;
-}
-
 test("a typed line with Enter is stored for tomorrow at 09:00, the window hides, and the main window's Upcoming shows it", async () => {
   const line = "Call the dentist about Tuesday";
   await navigate(app, "upcoming");
@@ -118,7 +87,7 @@ test("a typed line with Enter is stored for tomorrow at 09:00, the window hides,
   await openQuickCapture();
   xdotool("type", "--delay", "15", line);
   xdotool("key", "Return");
-  await waitForQuickCapture("IsUnMapped");
+  await waitForQuickCapture(app.pid, "IsUnMapped");
 
   const rows = query(
     app.profile.dbPath,
@@ -154,7 +123,7 @@ test("a copied web address is offered inside the window, and a click on the offe
     what: "the offer to go once clicked",
   });
   xdotool("key", "Return");
-  await waitForQuickCapture("IsUnMapped");
+  await waitForQuickCapture(app.pid, "IsUnMapped");
   xdotool("mousemove", 5, 795);
 
   const rows = query(
@@ -180,7 +149,7 @@ test("with the dark theme saved, the window is dark from the next start, its off
   screenshot(screenshotPath("quick-capture-dark.png"));
 
   xdotool("key", "Escape");
-  await waitForQuickCapture("IsUnMapped");
+  await waitForQuickCapture(app.pid, "IsUnMapped");
   assert.deepEqual(query(profile.dbPath, "SELECT count(*) FROM items"), stored);
   await stop(clipboardOwner.pid);
   clipboardOwner = null;

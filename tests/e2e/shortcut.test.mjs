@@ -5,9 +5,7 @@ import { after, before, test } from "node:test";
 
 import { launchApp } from "./support/app.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
-import { findWindow, xdotool } from "./support/x11.mjs";
-
-const KEYS = "ctrl+shift+l";
+import { QUICK_CAPTURE_KEYS, findWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
 
 let app;
 before(async () => {
@@ -55,36 +53,29 @@ function quickCaptureState() {
   return findWindow("Quick Capture", app.pid)?.mapState;
 }
 
-function waitForQuickCapture(state) {
-  return waitFor(() => quickCaptureState() === state, {
-    timeout: 10000,
-    what: `the quick-capture window to be ${state === "IsViewable" ? "shown" : "hidden"}`,
-  });
-}
-
 test("a press shows the quick-capture window and tells the pages; the next press hides it", async () => {
   assert.equal(quickCaptureState(), "IsUnMapped");
-  xdotool("key", KEYS);
-  await waitForQuickCapture("IsViewable");
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  await waitForQuickCapture(app.pid, "IsViewable");
   assert.equal(await openedCount(), 1);
 
-  xdotool("key", KEYS);
-  await waitForQuickCapture("IsUnMapped");
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  await waitForQuickCapture(app.pid, "IsUnMapped");
   assert.equal(await openedCount(), 1, "hiding tells nobody");
 });
 
 test("holding the keys (the keyboard repeats the press) toggles once", async () => {
   const before = await openedCount();
-  xdotool("keydown", KEYS);
+  xdotool("keydown", QUICK_CAPTURE_KEYS);
   // Long enough for the keyboard to repeat the press many times.
   await sleep(1500);
-  xdotool("keyup", KEYS);
-  await waitForQuickCapture("IsViewable");
+  xdotool("keyup", QUICK_CAPTURE_KEYS);
+  await waitForQuickCapture(app.pid, "IsViewable");
   assert.equal(await openedCount(), before + 1);
 
   // A deliberate press after the release counts again.
-  xdotool("key", KEYS);
-  await waitForQuickCapture("IsUnMapped");
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  await waitForQuickCapture(app.pid, "IsUnMapped");
   assert.equal(await openedCount(), before + 1);
 });
 
@@ -98,7 +89,7 @@ async function pressReachesPage() {
     return null;`);
   const main = findWindow("Quorvel", app.pid);
   xdotool("mousemove", main.x + main.width / 2, main.y + main.height / 2);
-  xdotool("key", KEYS);
+  xdotool("key", QUICK_CAPTURE_KEYS);
   await waitFor(async () => (await app.script("return globalThis.e2eKeys.length;")) > 0, {
     timeout: 10000,
     what: "the main page to receive the keys",
@@ -113,11 +104,11 @@ test("switched off, a press does nothing and the keys reach the focused window; 
   assert.equal(await openedCount(), before);
 
   assert.deepEqual(await app.call("save_setting", { key: "quick_capture_enabled", value: "true" }), { value: null });
-  xdotool("key", KEYS);
-  await waitForQuickCapture("IsViewable");
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  await waitForQuickCapture(app.pid, "IsViewable");
   assert.equal(await openedCount(), before + 1);
-  xdotool("key", KEYS);
-  await waitForQuickCapture("IsUnMapped");
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  await waitForQuickCapture(app.pid, "IsUnMapped");
 });
 
 test("switched off before a start, the program leaves the keys alone until it is switched on", async () => {
@@ -132,7 +123,7 @@ test("switched off before a start, the program leaves the keys alone until it is
   assert.equal(await openedCount(), 0);
 
   assert.deepEqual(await app.call("save_setting", { key: "quick_capture_enabled", value: "true" }), { value: null });
-  xdotool("key", KEYS);
-  await waitForQuickCapture("IsViewable");
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  await waitForQuickCapture(app.pid, "IsViewable");
   assert.equal(await openedCount(), 1);
 });

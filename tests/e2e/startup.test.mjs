@@ -6,10 +6,10 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { launchApp, processStartTime, runDirectly, totalPss } from "./support/app.mjs";
-import { query, screenshot } from "./support/helpers.mjs";
-import { sleep, waitFor } from "./support/processes.mjs";
+import { query, screenshot, screenshotPath } from "./support/helpers.mjs";
+import { sleep } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { findWindow, screenSize, xdotool, windowInfo } from "./support/x11.mjs";
+import { findWindow, screenSize, waitForWindow, xdotool, windowInfo } from "./support/x11.mjs";
 
 const artifacts = process.env.QUORVEL_E2E_ARTIFACTS;
 
@@ -32,16 +32,13 @@ describe("first start, launched with --minimized", () => {
   });
 
   test("shows the main window centred at 960 × 680, and it cannot be made smaller than 750 × 520", async () => {
-    const main = await waitFor(() => {
-      const found = findWindow("Quorvel", app.pid);
-      return found?.mapState === "IsViewable" ? found : null;
-    }, { what: "the main window to be shown" });
+    const main = await waitForWindow("Quorvel", app.pid, "IsViewable");
     const screen = screenSize();
     assert.deepEqual(
       { x: main.x, y: main.y, width: main.width, height: main.height },
       { x: (screen.width - 960) / 2, y: (screen.height - 680) / 2, width: 960, height: 680 },
     );
-    if (artifacts) screenshot(join(artifacts, "main-window.png"));
+    screenshot(screenshotPath("main-window.png"));
 
     const sizeAfter = async (width, height) => {
       xdotool("windowsize", main.id, width, height);

@@ -10,19 +10,12 @@ import { query } from "./support/helpers.mjs";
 import { isAlive, start, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { startTrayWatcher, trayHost } from "./support/services.mjs";
-import { findWindow, trayIconWindow } from "./support/x11.mjs";
+import { trayIconWindow, waitForWindow } from "./support/x11.mjs";
 
 const TOOLTIP = "Quorvel — Drop it now. Deal with it later.";
 
-function mainWindowState(pid) {
-  return findWindow("Quorvel", pid)?.mapState;
-}
-
-function waitForMainWindow(pid, state) {
-  return waitFor(() => mainWindowState(pid) === state, {
-    timeout: 10000,
-    what: `the main window to be ${state === "IsViewable" ? "shown" : "hidden"}`,
-  });
+function waitForMainWindow(pid, state, timeout = 10000) {
+  return waitForWindow("Quorvel", pid, state, { timeout });
 }
 
 describe("with a tray watcher running", () => {
@@ -95,10 +88,9 @@ describe("started without a tray watcher", () => {
   });
 
   test("the program starts, with its XEmbed icon", async () => {
-    await waitFor(() => mainWindowState(program.pid) === "IsViewable", {
-      timeout: 30000,
-      what: "the main window to be shown",
-    }).catch((error) => assert.fail(`${error.message}; alive: ${isAlive(program.pid)}; output: ${program.output}`));
+    await waitForMainWindow(program.pid, "IsViewable", 30000).catch((error) =>
+      assert.fail(`${error.message}; alive: ${isAlive(program.pid)}; output: ${program.output}`),
+    );
     await waitFor(() => trayIconWindow(program.pid), { timeout: 10000, what: "the XEmbed tray icon" });
     assert.ok(isAlive(program.pid));
   });

@@ -10,7 +10,7 @@ import { By, Key } from "selenium-webdriver";
 import { launchApp } from "./support/app.mjs";
 import { query } from "./support/helpers.mjs";
 import { waitFor } from "./support/processes.mjs";
-import { addItem, cardTitles, navigate, shoot, waitOnPage } from "./support/views.mjs";
+import { addItem, cardTitles, navigate, shoot, waitForToast, waitOnPage } from "./support/views.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 
@@ -31,19 +31,6 @@ async function waitForCards(container, predicate, what) {
     const titles = await cardTitles(app, container);
     return predicate(titles) ? titles : null;
   }, { what });
-}
-
-/** The toasts now shown and not leaving, as [text, action text or null]. */
-function toasts() {
-  return page(
-    `return [...document.querySelectorAll("#toast-container > .toast:not(.toast-exit)")].map((toast) => [
-       toast.querySelector(".toast-message")?.textContent ?? toast.textContent,
-       toast.querySelector(".btn-undo")?.textContent ?? null]);`,
-  );
-}
-
-function waitForToast(text) {
-  return waitFor(async () => (await toasts()).find(([message]) => message === text), { what: `the toast "${text}"` });
 }
 
 function card(container, title) {
@@ -116,7 +103,7 @@ test("an item added through the bridge shows as a card in the Inbox and counts i
 
 test("Done on a card shows \"Done!\" with UNDO, and UNDO brings the item back", async () => {
   await cardAction("#inbox-content", "Call the plumber", "done");
-  const [, action] = await waitForToast("Done!");
+  const [, action] = await waitForToast(app, "Done!");
   assert.equal(action, "UNDO");
   await waitForCards("#inbox-content", (titles) => !titles.includes("Call the plumber"), "the card to leave the Inbox");
   await waitFor(async () => (await badges()).inbox === "1", { what: "the Inbox badge to read 1" });
@@ -132,7 +119,7 @@ test("Snooze → \"Tomorrow\" moves the item out of the Inbox, and the badges fo
   await cardAction("#inbox-content", "Read the quarterly report", "snooze");
   await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
   await app.driver.findElement(By.css('#snooze-options [data-snooze="tomorrow"]')).click();
-  await waitForToast("Snoozed!");
+  await waitForToast(app, "Snoozed!");
   await waitForCards("#inbox-content", (titles) => titles.length === 1, "one card left in the Inbox");
   assert.deepEqual(await cardTitles(app, "#inbox-content"), ["Call the plumber"]);
   await waitFor(async () => {
@@ -152,14 +139,14 @@ test("Snooze → \"Tomorrow\" moves the item out of the Inbox, and the badges fo
 test("Delete in History removes the item for good", async () => {
   await addItem(app, { title: "Old receipt" });
   await cardAction("#inbox-content", "Old receipt", "done");
-  await waitForToast("Done!");
+  await waitForToast(app, "Done!");
   await navigate(app, "history");
   await waitForCards("#item-list-container", (titles) => titles.includes("Old receipt"), "History's card");
   assert.equal(await page(`return document.getElementById("item-list-container").hidden;`), false);
   await shoot(app, "history.png");
 
   await cardAction("#item-list-container", "Old receipt", "delete");
-  const [, action] = await waitForToast("Permanently deleted.");
+  const [, action] = await waitForToast(app, "Permanently deleted.");
   assert.equal(action, null, "no undo");
   await waitOnPage(app, `return !document.getElementById("empty-state").hidden;`, "History's empty state");
   assert.deepEqual(
@@ -188,7 +175,7 @@ test("a title holding markup is shown as the text itself on the card, in the dra
   await page(`document.getElementById("inspector-close").click(); return null;`);
 
   await cardAction("#inbox-content", HOSTILE, "done");
-  await waitForToast("Done!");
+  await waitForToast(app, "Done!");
   await navigate(app, "history");
   await waitForCards("#item-list-container", (titles) => titles.includes(HOSTILE), "the item in History");
 

@@ -5,8 +5,8 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
 import { launchApp } from "./support/app.mjs";
-import { sleep, waitFor } from "./support/processes.mjs";
-import { findWindow, windowInfo, xdotool } from "./support/x11.mjs";
+import { sleep } from "./support/processes.mjs";
+import { waitForWindow, windowInfo, xdotool } from "./support/x11.mjs";
 
 let app;
 before(async () => {
@@ -17,10 +17,7 @@ after(async () => {
 });
 
 function mainWindow() {
-  return waitFor(() => {
-    const found = findWindow("Quorvel", app.pid);
-    return found?.mapState === "IsViewable" ? found : null;
-  }, { what: "the main window" });
+  return waitForWindow("Quorvel", app.pid, "IsViewable");
 }
 
 async function drag(from, to) {

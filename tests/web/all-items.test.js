@@ -6,9 +6,9 @@ process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
-const { NEEDS_EN_US, local, utc } = await import("./support/clock.js");
+const { NEEDS_EN_US, local, mockClock, utc } = await import("./support/clock.js");
 const { answerCommands, click, commandNames, installPage, makeItem, settle, toasts } = await import("./support/page.js");
-const { removeFakeShell } = await import("./support/fake-shell.js");
+const { holdBack, removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage({
   body: `<div id="all-content"></div>
@@ -45,9 +45,7 @@ beforeEach(async () => {
   store.set("items", []);
 });
 
-function freeze(t) {
-  t.mock.timers.enable({ apis: ["setTimeout", "Date"], now: local(NOW).getTime() });
-}
+const freeze = (t) => mockClock(t, { apis: ["setTimeout", "Date"] })(NOW);
 
 /**
  * A fake native side over an in-memory table, with the native rules for the
@@ -79,23 +77,6 @@ function library(items, failing = {}) {
     },
   });
   return { rows, sent };
-}
-
-/**
- * Holds back the answers to `command`: each is worked out when asked but
- * delivered only when its release (in the list answered, in order of asking)
- * is called.
- */
-function holdBack(command) {
-  const handler = globalThis.webkit.messageHandlers.quorvel;
-  const pass = handler.postMessage.bind(handler);
-  const held = [];
-  handler.postMessage = (text) => {
-    const answer = pass(text);
-    if (JSON.parse(text).command !== command) return answer;
-    return new Promise((resolve) => held.push(() => resolve(answer)));
-  };
-  return held;
 }
 
 const content = () => document.getElementById("all-content");

@@ -144,9 +144,7 @@ describe("navigateTo", () => {
 
   test("a click on a sidebar entry navigates without following the link", async () => {
     const link = byId("nav-upcoming");
-    const event = new window.MouseEvent("click", { bubbles: true, cancelable: true });
-    link.querySelector(".nav-label").dispatchEvent(event);
-    assert.equal(event.defaultPrevented, true);
+    assert.equal(click(link.querySelector(".nav-label")).defaultPrevented, true);
     await until(() => store.get("currentView") === "upcoming", "Upcoming");
     assert.deepEqual(visibleSections(), ["upcoming-view"]);
     await app.navigateTo("inbox");
@@ -261,11 +259,6 @@ describe("controls", () => {
 });
 
 describe("window-wide keys", () => {
-  const keyDown = (init) => {
-    const event = new window.KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
-    document.dispatchEvent(event);
-    return event;
-  };
   // key, modifiers, whether the web view's default is suppressed
   const ROWS = [
     ["n", { ctrlKey: true }, true],
@@ -281,7 +274,7 @@ describe("window-wide keys", () => {
   for (const [key, modifiers, suppressed] of ROWS) {
     const name = [...Object.keys(modifiers).map((m) => m.replace("Key", "")), key].join("+");
     test(`${name} ${suppressed ? "is taken from" : "is left to"} the web view`, () => {
-      assert.equal(keyDown({ key, ...modifiers }).defaultPrevented, suppressed);
+      assert.equal(press(key, document, modifiers).defaultPrevented, suppressed);
     });
   }
 

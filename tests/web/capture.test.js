@@ -9,7 +9,7 @@ const assert = (await import("node:assert/strict")).default;
 const { afterEach, beforeEach, describe, test } = await import("node:test");
 const { answerCommands, click, commandNames, installMainDocument, makeItem, press, settle, toasts, until } =
   await import("./support/page.js");
-const { local, utc } = await import("./support/clock.js");
+const { mockClock, utc } = await import("./support/clock.js");
 
 // The page's own texts.
 const TITLE_FOR = (count) => `Schedule ${count} items together?`;
@@ -70,10 +70,6 @@ const sheetTitle = () => byId("schedule-modal-title").textContent;
 const choice = (key) => document.querySelector(`#schedule-options [data-schedule="${key}"]`);
 const added = () => sent.filter((request) => request.command === "add_item").map((request) => request.args.item);
 const toastList = () => toasts().map((toast) => [toast.text, toast.type]);
-
-function freezeAt(t, time) {
-  t.mock.timers.enable({ apis: ["Date"], now: local(time).getTime() });
-}
 
 function showSheetFor(pending, note = "") {
   store.set("pendingItems", pending);
@@ -285,7 +281,7 @@ describe("saving from the schedule sheet", () => {
   ];
   for (const [name, pending, note, key, expected, message] of ROWS) {
     test(name, async (t) => {
-      freezeAt(t, NOW);
+      mockClock(t)(NOW);
       showSheetFor(pending, note);
       click(choice(key).querySelector("span"));
       await until(() => !sheetShown(), "the sheet to close");
@@ -337,7 +333,7 @@ describe("saving from the schedule sheet", () => {
 describe("the sheet's own time", () => {
   test("Pick Date & Time fills in today's date in UTC; Set Reminder sends that local date and time", async (t) => {
     // 21:30 in New York is already the 13th in UTC.
-    freezeAt(t, "2024-06-12 21:30");
+    mockClock(t)("2024-06-12 21:30");
     showSheetFor([TYPED]);
     assert.equal(byId("schedule-custom").hidden, true);
     click(byId("schedule-custom-btn"));

@@ -67,12 +67,6 @@ function listText() {
 const selectedTitle = () => list().querySelector(".cp-row.selected .cp-title")?.textContent;
 const rowTitled = (title) => [...list().querySelectorAll(".cp-row")].find((row) => row.querySelector(".cp-title").textContent === title);
 
-function keyDown(init, target = document) {
-  const event = new window.KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
-  target.dispatchEvent(event);
-  return event;
-}
-
 function type(text) {
   field().value = text;
   field().dispatchEvent(new window.Event("input", { bubbles: true }));
@@ -114,15 +108,17 @@ beforeEach(async () => {
 describe("opening", () => {
   // how it is opened, and whether a key's default is taken from the web view
   const WAYS = [
-    ["Ctrl+K", () => keyDown({ key: "k", ctrlKey: true })],
-    ["Meta+K with a capital letter", () => keyDown({ key: "K", metaKey: true })],
+    ["Ctrl+K", () => press("k", document, { ctrlKey: true })],
+    ["Meta+K with a capital letter", () => press("K", document, { metaKey: true })],
     ["Ctrl+K with the focus in the palette's own field, while open on a search", async () => {
       await openWithDefaultList();
       type("report");
       await settle();
-      return keyDown({ key: "k", ctrlKey: true }, field());
+      return press("k", field(), { ctrlKey: true });
     }],
-    ["the top bar's search button", () => click(byId("btn-global-search"))],
+    ["the top bar's search button", () => {
+      click(byId("btn-global-search"));
+    }],
   ];
   for (const [way, open] of WAYS) {
     test(`${way} opens it on an emptied field and the default list, then focuses the field`, async () => {
@@ -159,7 +155,7 @@ describe("opening", () => {
     assert.equal(isOpen(), true, "the palette stays over the open dialog");
     byId("quick-add-modal").hidden = true;
     await settle();
-    keyDown({ key: "n", ctrlKey: true }, field());
+    press("n", field(), { ctrlKey: true });
     await settle();
     assert.equal(byId("quick-add-modal").hidden, false);
     assert.equal(isOpen(), false, "the palette gives way to the dialog");

@@ -6,16 +6,14 @@
 process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
-const { readFileSync } = await import("node:fs");
 const { beforeEach, describe, test } = await import("node:test");
-const { JSDOM } = await import("jsdom");
 const { mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, click, commandNames, installPage, makeItem, settle } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installPage, mainDocumentPart, makeItem, serve, settle } =
+  await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
 // The real schedule sheet's markup, so that the sheet finds what it needs.
-const index = new JSDOM(readFileSync(new URL("../../web/index.html", import.meta.url), "utf8"));
-const SCHEDULE_SHEET = index.window.document.getElementById("schedule-modal").outerHTML;
+const SCHEDULE_SHEET = mainDocumentPart("schedule-modal");
 
 const dom = await installPage({
   body: `<div id="home-dashboard-content"></div><div id="inspector-panel"></div>${SCHEDULE_SHEET}
@@ -49,8 +47,6 @@ const someday = (id) => makeItem({ id, status: "someday" });
 const logged = (errors) =>
   errors.mock.calls.map((call) => call.arguments).filter(([first]) => !String(first).includes("ExperimentalWarning"));
 const many = (make, count, prefix) => Array.from({ length: count }, (_, i) => make(`${prefix}${i + 1}`));
-
-const serve = (items) => answerCommands({ get_items: ({ view }) => (view === "all" ? items : assert.fail(`read of ${view}`)) });
 
 async function draw(t, items, at = NOW) {
   mockClock(t)(at);

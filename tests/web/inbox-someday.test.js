@@ -6,8 +6,8 @@ process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
-const { local, utc } = await import("./support/clock.js");
-const { answerCommands, commandNames, installPage, makeItem, toasts } = await import("./support/page.js");
+const { local, mockClock, utc } = await import("./support/clock.js");
+const { answerCommands, commandNames, installPage, makeItem, serve, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage({
@@ -28,11 +28,6 @@ beforeEach(() => {
   store.set("items", []);
 });
 
-function freeze(t) {
-  t.mock.timers.enable({ apis: ["Date"], now: local(NOW).getTime() });
-}
-
-const serve = (items) => answerCommands({ get_items: ({ view }) => (view === "all" ? items : assert.fail(`read of ${view}`)) });
 const ids = (root) => [...root.querySelectorAll(".item-card")].map((card) => card.dataset.id);
 const inbox = () => document.getElementById("inbox-content");
 const someday = () => document.getElementById("someday-content");
@@ -41,7 +36,7 @@ const someday = () => document.getElementById("someday-content");
 
 describe("Inbox", () => {
   test("an item exactly a day old is recent; a millisecond older needs a decision; a future one is recent", (t) => {
-    freeze(t);
+    mockClock(t)(NOW);
     const items = [
       makeItem({ id: "day", created_at: ago(DAY_MS) }),
       makeItem({ id: "older", created_at: ago(DAY_MS + 1) }),
@@ -60,7 +55,7 @@ describe("Inbox", () => {
   ];
   for (const [what, ages, headings, sections] of ROWS) {
     test(`with ${what} the headings read ${headings.join(", ")}`, async (t) => {
-      freeze(t);
+      mockClock(t)(NOW);
       serve(ages.map((hours) => makeItem({ id: `h${hours}`, title: `${hours} hours`, created_at: ago(hours * 3_600_000) })));
       await renderInbox();
       const shown = [...inbox().querySelectorAll("section")].filter((node) => !node.hidden);
@@ -72,7 +67,7 @@ describe("Inbox", () => {
   }
 
   test("keeps only inbox items, publishes them, and draws them as ordinary cards", async (t) => {
-    freeze(t);
+    mockClock(t)(NOW);
     const mine = makeItem({ id: "mine", created_at: ago(1000) });
     serve([
       mine,

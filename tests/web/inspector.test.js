@@ -165,8 +165,9 @@ describe("closing", () => {
   for (const [name, close] of CLOSERS) {
     test(`${name} closes the drawer, unmarks the card and forgets the edits`, async () => {
       const sent = answerCommands();
-      const card = activeCard();
       openInspector(ITEM);
+      // marked after opening, as a card's click does
+      const card = activeCard();
       byId("inspector-item-title").value = "half-typed";
       close();
       assert.equal(isOpen(), false);

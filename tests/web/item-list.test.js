@@ -6,7 +6,7 @@ process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
-const { local, utc } = await import("./support/clock.js");
+const { mockClock, utc } = await import("./support/clock.js");
 const T = await import("./support/action-texts.js");
 const { answerCommands, click, commandNames, installPage, makeItem, settle, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
@@ -34,9 +34,7 @@ beforeEach(() => {
 });
 
 // A fixed clock and fake timeouts for the toasts.
-function freeze(t, now = NOW) {
-  t.mock.timers.enable({ apis: ["setTimeout", "Date"], now: local(now).getTime() });
-}
+const freeze = (t, now = NOW) => mockClock(t, { apis: ["setTimeout", "Date"] })(now);
 
 const REPORT = {
   id: "7f3c9a52-1b4e-4c1a-9d2f-0a6b8e4c2d11",

@@ -8,7 +8,7 @@ process.env.TZ = "Europe/Berlin";
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, click, commandNames, installPage, press, settle } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installPage, press, settle, until } = await import("./support/page.js");
 
 const DETECTED = { item_type: "link", category: "read" };
 const answers = {};
@@ -24,8 +24,7 @@ function answerWith(table) {
 async function loadPage(importPage) {
   await installPage({ file: "quick-capture.html" });
   await importPage();
-  for (let round = 0; round < 20 && document.documentElement.dataset.ready !== "true"; round += 1) await settle();
-  assert.equal(document.documentElement.dataset.ready, "true", "the page finished starting");
+  await until(() => document.documentElement.dataset.ready === "true", "start-up");
 }
 
 const field = () => document.getElementById("qc-input");

@@ -4,16 +4,12 @@
 // the about block. The shell is a fake that answers commands from a table.
 /* global window, document -- the jsdom page installed below */
 const assert = (await import("node:assert/strict")).default;
-const { readFileSync } = await import("node:fs");
 const { beforeEach, describe, test } = await import("node:test");
-const { JSDOM } = await import("jsdom");
-const { answerCommands, click, commandNames, makeItem, settle, toasts } = await import("./support/page.js");
+const { holdBack } = await import("./support/fake-shell.js");
+const { answerCommands, click, commandNames, installMainDocument, makeItem, settle, toasts, until } =
+  await import("./support/page.js");
 
-const html = readFileSync(new URL("../../web/index.html", import.meta.url), "utf8");
-const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
-globalThis.window = dom.window;
-globalThis.document = dom.window.document;
-globalThis.location = dom.window.location;
+installMainDocument();
 
 // The nine rows a fresh database holds.
 const DEFAULTS = {
@@ -41,8 +37,7 @@ Object.assign(answers, START_ANSWERS);
 const app = await import("../../web/app.js");
 const { store } = await import("../../web/store.js");
 const { renderSettings } = await import("../../web/components/settings-panel.js");
-const end = Date.now() + 2000;
-while (document.documentElement.dataset.ready !== "true" && Date.now() < end) await settle();
+await until(() => document.documentElement.dataset.ready === "true", "start-up");
 await app.navigateTo("settings");
 await settle();
 
@@ -298,15 +293,7 @@ describe("backups", () => {
   test("a second click while the export runs starts nothing; the button is disabled until the answer", async () => {
     await draw({ ...DEFAULTS });
     answers.export_backup = "Backup exported successfully.";
-    // The shell holds the export's answer back until released.
-    const handler = globalThis.webkit.messageHandlers.quorvel;
-    const pass = handler.postMessage;
-    let release = null;
-    handler.postMessage = (text) => {
-      const answer = pass.call(handler, text);
-      if (JSON.parse(text).command !== "export_backup") return answer;
-      return new Promise((resolve) => (release = () => resolve(answer)));
-    };
+    const held = holdBack("export_backup");
     try {
       click(byId("btn-export"));
       await settle();
@@ -314,10 +301,11 @@ describe("backups", () => {
       click(byId("btn-export"));
       await settle();
       assert.deepEqual(commandNames(sent), ["export_backup"]);
-      release();
+      assert.equal(held.length, 1);
+      held[0]();
       await settle();
     } finally {
-      handler.postMessage = pass;
+      held.restore();
     }
     assert.equal(byId("btn-export").disabled, false);
     assert.deepEqual(shown(), [["Backup exported successfully.", "success"]]);

@@ -4,30 +4,9 @@ import assert from "node:assert/strict";
 import { afterEach, describe, test } from "node:test";
 
 import * as shell from "../../web/shell.js";
+import { installFakeShell, removeFakeShell } from "./support/fake-shell.js";
 
-// Answers every message from `answer(request)`: a value (sent back as JSON
-// text, as the native side does) or an Error (a rejection).
-function installFakeShell(answer = () => null) {
-  const sent = [];
-  globalThis.webkit = {
-    messageHandlers: {
-      quorvel: {
-        postMessage(text) {
-          assert.equal(typeof text, "string", "requests cross as JSON text");
-          const request = JSON.parse(text);
-          sent.push(request);
-          const reply = answer(request);
-          return reply instanceof Error ? Promise.reject(reply) : Promise.resolve(JSON.stringify(reply));
-        },
-      },
-    },
-  };
-  return sent;
-}
-
-afterEach(() => {
-  delete globalThis.webkit;
-});
+afterEach(removeFakeShell);
 
 describe("without the shell", () => {
   test("every call rejects with the same clear text", async () => {

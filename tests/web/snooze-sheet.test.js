@@ -5,7 +5,7 @@ process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
-const { local, utc } = await import("./support/clock.js");
+const { mockClock, utc } = await import("./support/clock.js");
 const T = await import("./support/action-texts.js");
 const { answerCommands, click, installPage, press, settle, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
@@ -37,9 +37,7 @@ beforeEach(() => {
 });
 
 // A Wednesday evening by default; fake timeouts for the toasts.
-function freeze(t, now = "2024-06-12 18:00") {
-  t.mock.timers.enable({ apis: ["setTimeout", "Date"], now: local(now).getTime() });
-}
+const freeze = (t, now = "2024-06-12 18:00") => mockClock(t, { apis: ["setTimeout", "Date"] })(now);
 
 function quietErrors(t) {
   return t.mock.method(console, "error", () => {});

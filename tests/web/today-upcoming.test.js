@@ -8,8 +8,8 @@ process.env.TZ = "America/New_York";
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { NEEDS_EN_US, local, mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, click, commandNames, installPage, makeItem, settle, toasts } = await import("./support/page.js");
-const { removeFakeShell } = await import("./support/fake-shell.js");
+const { answerCommands, click, commandNames, installPage, makeItem, serve, settle, toasts } = await import("./support/page.js");
+const { holdBack, removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage({
   body: `<button id="sidebar-add-btn" type="button"></button>
@@ -58,7 +58,6 @@ beforeEach(() => {
   store.set("items", []);
 });
 
-const serve = (items) => answerCommands({ get_items: ({ view }) => (view === "all" ? items : assert.fail(`read of ${view}`)) });
 const scheduled = (id, at, fields = {}) => makeItem({ id, title: id, status: "scheduled", scheduled_at: at, ...fields });
 const finished = (id, at) => makeItem({ id, title: id, status: "done", completed_at: at });
 
@@ -285,24 +284,18 @@ describe("Upcoming", () => {
 
 // ---- Both ----------------------------------------------------------------------
 
-/** A shell whose one answer to get_items waits for the returned release(items). */
-function holdRead() {
-  let release;
-  const answer = new Promise((resolve) => (release = resolve));
-  globalThis.webkit = { messageHandlers: { quorvel: { postMessage: () => answer.then((items) => JSON.stringify(items)) } } };
-  return release;
-}
-
 describe("a redraw", () => {
   for (const [name, render, container] of [["Today", renderToday, today], ["Upcoming", renderUpcoming, upcoming]]) {
     test(`keeps ${name}'s content until the read answers, then replaces it in one step`, async () => {
       const shown = document.createElement("p");
       container().append(shown);
-      const release = holdRead();
+      serve([]);
+      const held = holdBack("get_items");
       const drawing = render();
       await settle();
       assert.deepEqual([...container().children], [shown]);
-      release([]);
+      assert.equal(held.length, 1);
+      held[0]();
       await drawing;
       assert.equal(shown.isConnected, false);
       assert.deepEqual([...container().children].map((node) => node.className), ["empty-state"]);

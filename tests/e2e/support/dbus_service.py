@@ -2,8 +2,7 @@
 
 Each service talks on the bus named by DBUS_SESSION_BUS_ADDRESS, owns one
 well-known name, and says it is ready once the name is its own: a line
-"READY <name>" on standard output and, when asked, a ready file. SIGTERM and
-SIGINT end it cleanly.
+"READY <name>" on standard output. SIGTERM and SIGINT end it cleanly.
 """
 
 import json
@@ -33,17 +32,12 @@ def session_bus():
     return Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
 
-def add_ready_argument(parser):
-    parser.add_argument("--ready-file", help="file to create once the service's name is owned")
-
-
 def export(bus, path, introspection_xml, methods=None, properties=None):
     """Exports the first interface of `introspection_xml` at `path`.
 
     `methods` maps a method name to a function called with the sender and the
-    call's arguments and returning a GLib.Variant tuple or None, or a special
-    value `NO_REPLY` to leave the caller waiting. `properties` maps a property
-    name to a function returning its GLib.Variant.
+    call's arguments and returning a GLib.Variant tuple or None. `properties`
+    maps a property name to a function returning its GLib.Variant.
     """
     methods = methods or {}
     properties = properties or {}
@@ -59,10 +53,6 @@ def export(bus, path, introspection_xml, methods=None, properties=None):
         except DBusError as error:
             invocation.return_dbus_error(error.name, error.message)
             return
-        if result is NO_REPLY:
-            # Keep the invocation alive, unanswered, for as long as we run.
-            _unanswered.append(invocation)
-            return
         invocation.return_value(result)
 
     def on_get_property(_connection, _sender, _path, _interface, name):
@@ -72,24 +62,15 @@ def export(bus, path, introspection_xml, methods=None, properties=None):
     return bus.register_object(path, info, on_call, on_get_property, None)
 
 
-NO_REPLY = object()
-_unanswered = []
-
-
 def emit(bus, path, interface, signal_name, parameters):
     bus.emit_signal(None, path, interface, signal_name, parameters)
 
 
-def serve(bus, name, ready_file=None, on_ready=None):
+def serve(bus, name, on_ready=None):
     """Owns `name` and runs the main loop until SIGTERM or SIGINT."""
     loop = GLib.MainLoop()
 
     def acquired(_connection, owned):
-        if ready_file:
-            temporary = ready_file + ".tmp"
-            with open(temporary, "w", encoding="utf-8") as out:
-                out.write(owned + "\n")
-            os.replace(temporary, ready_file)
         print("READY " + owned, flush=True)
         if on_ready:
             on_ready()

@@ -1,6 +1,6 @@
 """A small window in the screen's top-left corner from which the given files
 can be dragged as a text/uri-list: drag_source.py PATH... Prints "ready" once
-it is shown."""
+it is shown and "ended" once a drag from it is over."""
 import sys
 
 import gi
@@ -22,6 +22,7 @@ window.add(source)
 source.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
 source.drag_source_add_uri_targets()
 source.connect("drag-data-get", lambda _widget, _context, data, _info, _time: data.set_uris(uris))
+source.connect("drag-end", lambda _widget, _context: print("ended", flush=True))
 
 
 def on_mapped(*_args):

@@ -7,15 +7,14 @@ file as one JSON line:
    "body": ..., "actions": [...], "hints": {...}, "expire_timeout": ...}
 
 Usage:
-  fake_notifications.py --log FILE [--markup] [--no-reply] [--ready-file FILE]
+  fake_notifications.py --log FILE [--markup]
 
 --markup      advertise the "body-markup" capability
---no-reply    record Notify calls but never answer them, like a hung server
 """
 
 import argparse
 
-from dbus_service import NO_REPLY, JsonLines, add_ready_argument, export, plain, serve, session_bus
+from dbus_service import JsonLines, export, plain, serve, session_bus
 from gi.repository import GLib
 
 NAME = "org.freedesktop.Notifications"
@@ -64,8 +63,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--log", required=True, help="file that receives one JSON line per Notify call")
     parser.add_argument("--markup", action="store_true", help='advertise the "body-markup" capability')
-    parser.add_argument("--no-reply", action="store_true", help="never answer Notify")
-    add_ready_argument(parser)
     args = parser.parse_args()
 
     log = JsonLines(args.log)
@@ -83,8 +80,6 @@ def main():
             "hints": plain(hints),
             "expire_timeout": expire_timeout,
         })
-        if args.no_reply:
-            return NO_REPLY
         last_id[0] += 1
         return GLib.Variant("(u)", (last_id[0],))
 
@@ -95,7 +90,7 @@ def main():
         "CloseNotification": lambda _sender, _id: None,
         "GetServerInformation": lambda _sender: GLib.Variant("(ssss)", ("fake", "tests", "1", "1.2")),
     })
-    serve(bus, NAME, args.ready_file)
+    serve(bus, NAME)
 
 
 if __name__ == "__main__":

@@ -5,21 +5,16 @@ and serves org.freedesktop.portal.Settings (Read, ReadOne, ReadAll) with
 org.freedesktop.appearance color-scheme (0 no preference, 1 dark, 2 light).
 
 Usage:
-  fake_portal.py [--color-scheme N] [--no-read-one] [--no-color-scheme] [--ready-file FILE]
+  fake_portal.py [--color-scheme N]
 
---no-read-one       an older portal: only Read (whose value is a variant in a variant)
---no-color-scheme   the setting does not exist (Read answers NotFound)
-
-Changing the value, which emits SettingChanged:
-  - a line "color-scheme N" on standard input;
-  - SIGUSR1 switches between dark (1) and light (2).
+A line "color-scheme N" on standard input changes the value, which emits
+SettingChanged.
 """
 
 import argparse
-import signal
 import sys
 
-from dbus_service import DBusError, add_ready_argument, emit, export, serve, session_bus
+from dbus_service import DBusError, emit, export, serve, session_bus
 from gi.repository import GLib
 
 NAME = "org.freedesktop.portal.Desktop"
@@ -27,13 +22,6 @@ PATH = "/org/freedesktop/portal/desktop"
 SETTINGS = "org.freedesktop.portal.Settings"
 APPEARANCE = "org.freedesktop.appearance"
 KEY = "color-scheme"
-
-READ_ONE = """
-    <method name="ReadOne">
-      <arg name="namespace" type="s" direction="in"/>
-      <arg name="key" type="s" direction="in"/>
-      <arg name="value" type="v" direction="out"/>
-    </method>"""
 
 INTERFACE = """
 <node>
@@ -46,7 +34,12 @@ INTERFACE = """
       <arg name="namespace" type="s" direction="in"/>
       <arg name="key" type="s" direction="in"/>
       <arg name="value" type="v" direction="out"/>
-    </method>%s
+    </method>
+    <method name="ReadOne">
+      <arg name="namespace" type="s" direction="in"/>
+      <arg name="key" type="s" direction="in"/>
+      <arg name="value" type="v" direction="out"/>
+    </method>
     <signal name="SettingChanged">
       <arg name="namespace" type="s"/>
       <arg name="key" type="s"/>
@@ -61,16 +54,13 @@ INTERFACE = """
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--color-scheme", type=int, default=0, choices=[0, 1, 2])
-    parser.add_argument("--no-read-one", action="store_true")
-    parser.add_argument("--no-color-scheme", action="store_true")
-    add_ready_argument(parser)
     args = parser.parse_args()
 
-    state = {"value": None if args.no_color_scheme else args.color_scheme}
+    state = {"value": args.color_scheme}
     bus = session_bus()
 
     def current(namespace, key):
-        if namespace != APPEARANCE or key != KEY or state["value"] is None:
+        if namespace != APPEARANCE or key != KEY:
             raise DBusError("org.freedesktop.portal.Error.NotFound", "Requested setting not found")
         return GLib.Variant("u", state["value"])
 
@@ -78,7 +68,7 @@ def main():
         wanted = not namespaces or any(n == APPEARANCE or (n.endswith("*") and APPEARANCE.startswith(n[:-1]))
                                        for n in namespaces)
         values = {}
-        if wanted and state["value"] is not None:
+        if wanted:
             values[APPEARANCE] = {KEY: GLib.Variant("u", state["value"])}
         return GLib.Variant("(a{sa{sv}})", (values,))
 
@@ -87,10 +77,6 @@ def main():
         emit(bus, PATH, SETTINGS, "SettingChanged",
              GLib.Variant("(ssv)", (APPEARANCE, KEY, GLib.Variant("u", value))))
         print("color-scheme %d" % value, flush=True)
-
-    def on_usr1():
-        set_value(2 if state["value"] == 1 else 1)
-        return GLib.SOURCE_CONTINUE
 
     def on_stdin(channel, condition):
         if condition & GLib.IOCondition.IN:
@@ -107,16 +93,13 @@ def main():
     methods = {
         "ReadAll": read_all,
         "Read": lambda _sender, namespace, key: GLib.Variant("(v)", (GLib.Variant("v", current(namespace, key)),)),
+        "ReadOne": lambda _sender, namespace, key: GLib.Variant("(v)", (current(namespace, key),)),
     }
-    if not args.no_read_one:
-        methods["ReadOne"] = lambda _sender, namespace, key: GLib.Variant("(v)", (current(namespace, key),))
-    export(bus, PATH, INTERFACE % ("" if args.no_read_one else READ_ONE), methods=methods,
-           properties={"version": lambda: GLib.Variant("u", 1 if args.no_read_one else 2)})
+    export(bus, PATH, INTERFACE, methods=methods, properties={"version": lambda: GLib.Variant("u", 2)})
 
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, on_usr1)
     stdin = GLib.IOChannel.unix_new(sys.stdin.fileno())
     GLib.io_add_watch(stdin, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP, on_stdin)
-    serve(bus, NAME, args.ready_file)
+    serve(bus, NAME)
 
 
 if __name__ == "__main__":

@@ -7,12 +7,10 @@ Usage:
   sni_client.py [--timeout SECONDS] [--item ITEM] COMMAND [ARGS]
 
 Commands:
-  wait                  wait until an item is registered; print it
   props                 print the item's properties as one JSON object; pixmaps
                         are shown as {"width", "height", "valid"} ("valid": the
                         byte count is width * height * 4)
   activate [X Y]        Activate: what a host does on a left click
-  secondary-activate    SecondaryActivate: a middle click
   context-menu [X Y]    ContextMenu: asks the item to show its own menu
   menu                  print the menu's entries as a JSON list of
                         {"id", "label", "enabled", "visible", "shortcut", "children"}
@@ -135,8 +133,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--timeout", type=float, default=10.0)
     parser.add_argument("--item")
-    parser.add_argument("command", choices=["wait", "props", "activate", "secondary-activate", "context-menu",
-                                            "menu", "click"])
+    parser.add_argument("command", choices=["props", "activate", "context-menu", "menu", "click"])
     parser.add_argument("args", nargs="*")
     args = parser.parse_args()
 
@@ -144,16 +141,12 @@ def main():
     try:
         item = find_item(bus, args.item, args.timeout)
         name, path = split_item(item)
-        if args.command == "wait":
-            print(item)
-        elif args.command == "props":
+        if args.command == "props":
             print(json.dumps(properties(bus, name, path), ensure_ascii=False))
         elif args.command in ("activate", "context-menu"):
             x, y = (int(v) for v in args.args) if len(args.args) == 2 else (0, 0)
             method = "Activate" if args.command == "activate" else "ContextMenu"
             call(bus, name, path, ITEM_INTERFACE, method, GLib.Variant("(ii)", (x, y)))
-        elif args.command == "secondary-activate":
-            call(bus, name, path, ITEM_INTERFACE, "SecondaryActivate", GLib.Variant("(ii)", (0, 0)))
         elif args.command == "menu":
             print(json.dumps(menu_entries(bus, *menu_location(bus, name, path)), ensure_ascii=False))
         elif args.command == "click":

@@ -9,14 +9,12 @@ Items are listed as "<bus name><object path>", e.g.
 RegisteredStatusNotifierItems; sni_client.py reads them from there.
 
 Usage:
-  sni_watcher.py [--log FILE] [--ready-file FILE]
-
---log   one JSON line per event: {"event": "registered"|"unregistered", "item": ...}
+  sni_watcher.py
 """
 
 import argparse
 
-from dbus_service import JsonLines, add_ready_argument, emit, export, serve, session_bus
+from dbus_service import emit, export, serve, session_bus
 from gi.repository import Gio, GLib
 
 NAME = "org.kde.StatusNotifierWatcher"
@@ -50,11 +48,8 @@ INTERFACE = """
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--log", help="file that receives one JSON line per registration or departure")
-    add_ready_argument(parser)
-    args = parser.parse_args()
+    parser.parse_args()
 
-    log = JsonLines(args.log)
     bus = session_bus()
     items = {}  # "<name><path>" -> name watch id
 
@@ -63,7 +58,6 @@ def main():
         if watch is None:
             return
         Gio.bus_unwatch_name(watch)
-        log.write({"event": "unregistered", "item": item})
         emit(bus, PATH, NAME, "StatusNotifierItemUnregistered", GLib.Variant("(s)", (item,)))
 
     def register_item(sender, service):
@@ -76,7 +70,6 @@ def main():
         if item not in items:
             items[item] = Gio.bus_watch_name_on_connection(
                 bus, name, Gio.BusNameWatcherFlags.NONE, None, lambda _c, _n: unregister(item))
-            log.write({"event": "registered", "item": item, "sender": sender})
             emit(bus, PATH, NAME, "StatusNotifierItemRegistered", GLib.Variant("(s)", (item,)))
         return None
 
@@ -90,7 +83,7 @@ def main():
                "IsStatusNotifierHostRegistered": lambda: GLib.Variant("b", True),
                "ProtocolVersion": lambda: GLib.Variant("i", 0),
            })
-    serve(bus, NAME, args.ready_file)
+    serve(bus, NAME)
 
 
 if __name__ == "__main__":

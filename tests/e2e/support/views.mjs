@@ -100,16 +100,18 @@ export function waitForTimelineEntry(app, timelineId, marker, title) {
   );
 }
 
-/** The toasts now shown and not leaving, as their message texts. */
-export function toastTexts(app) {
+/** The toasts now shown and not leaving, as [message, action text or null]. */
+export function toasts(app) {
   return app.script(
-    `return [...document.querySelectorAll("#toast-container > .toast:not(.toast-exit)")].map(
-       (toast) => toast.querySelector(".toast-message")?.textContent ?? toast.textContent);`,
+    `return [...document.querySelectorAll("#toast-container > .toast:not(.toast-exit)")].map((toast) => [
+       toast.querySelector(".toast-message")?.textContent ?? toast.textContent,
+       toast.querySelector(".btn-undo")?.textContent ?? null]);`,
   );
 }
 
+/** Waits for a toast with this message; answers it as [message, action text or null]. */
 export function waitForToast(app, text) {
-  return waitFor(async () => (await toastTexts(app)).includes(text), { what: `the toast "${text}"` });
+  return waitFor(async () => (await toasts(app)).find(([message]) => message === text), { what: `the toast "${text}"` });
 }
 
 /**

@@ -2,6 +2,13 @@
 // xwininfo. Keys and pointer go through XTest (plain `xdotool key`, never
 // `--window`).
 import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+
+import { PYTHON, supportDir } from "./helpers.mjs";
+import { sleep, start, stop, waitFor } from "./processes.mjs";
+
+/** The global shortcut that toggles the quick-capture window, as xdotool names it. */
+export const QUICK_CAPTURE_KEYS = "ctrl+shift+l";
 
 export function xdotool(...args) {
   return execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
@@ -49,6 +56,25 @@ export function findWindow(title, pid) {
   return infos[0] ?? null;
 }
 
+/**
+ * Waits until the program's toplevel with this title is in map `state`
+ * ("IsViewable" or "IsUnMapped"); answers its geometry and state.
+ */
+export function waitForWindow(title, pid, state = "IsViewable", { timeout } = {}) {
+  return waitFor(
+    () => {
+      const found = findWindow(title, pid);
+      return found?.mapState === state ? found : null;
+    },
+    { timeout, what: `the window "${title}" to be ${state === "IsViewable" ? "shown" : "hidden"}` },
+  );
+}
+
+/** Waits until the program's quick-capture window is in map `state`. */
+export function waitForQuickCapture(pid, state) {
+  return waitForWindow("Quick Capture", pid, state, { timeout: 10000 });
+}
+
 export function screenSize() {
   const [width, height] = xdotool("getdisplaygeometry").split(/\s+/).map(Number);
   return { width, height };
@@ -72,4 +98,60 @@ export function trayIconWindow(pid) {
     if (/^_XEMBED_INFO\(_XEMBED_INFO\) = /m.test(text)) return id;
   }
   return null;
+}
+
+/**
+ * Drags `files` out of another program's window (drag_source.py, in the
+ * screen's top-left corner) through the screen points `waypoints` and lets go
+ * at the last one; `beforeRelease` runs while the pointer rests there.
+ * Answers once the drag has ended at the source, when the target has the
+ * files.
+ */
+export async function dragFiles(files, waypoints, { beforeRelease } = {}) {
+  const source = start(PYTHON, [join(supportDir, "drag_source.py"), ...files]);
+  try {
+    await waitFor(() => source.output.includes("ready"), { what: "the drag source window" });
+    xdotool("mousemove", 60, 40);
+    await sleep(100);
+    xdotool("mousedown", 1);
+    // Out of the source's window first, then along the way.
+    for (const [x, y] of [[70, 45], [90, 60], [200, 150], ...waypoints]) {
+      await sleep(80);
+      xdotool("mousemove", x, y);
+    }
+    await beforeRelease?.();
+    xdotool("mouseup", 1);
+    await waitFor(() => source.output.includes("ended"), { timeout: 10000, what: "the drag to end at its source" });
+  } finally {
+    await stop(source.pid);
+  }
+}
+
+/**
+ * Makes xclip own the clipboard with `text`, once it answers with it; the
+ * owner keeps it until it is stopped.
+ */
+export async function holdClipboard(text) {
+  const owner = start("xclip", ["-selection", "clipboard", "-quiet"], { stdio: ["pipe", "pipe", "pipe"] });
+  owner.stdin.end(text);
+  try {
+    await waitFor(
+      () => {
+        try {
+          return execFileSync("xclip", ["-selection", "clipboard", "-o"], {
+            encoding: "utf8",
+            timeout: 2000,
+            stdio: ["ignore", "pipe", "ignore"],
+          }) === text;
+        } catch {
+          return false;
+        }
+      },
+      { what: "xclip to hold the clipboard" },
+    );
+  } catch (error) {
+    await stop(owner.pid);
+    throw error;
+  }
+  return owner;
 }

@@ -33,16 +33,18 @@ export const PAGE_MOMENT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 
 /**
  * A mocked clock for one test: `at(time)` moves "now" to a local text or an
- * instant (a Date or milliseconds).
+ * instant (a Date or milliseconds). `apis` are the timer functions mocked
+ * (Node's names); the clock alone by default, add "setTimeout" for fake
+ * timeouts that `t.mock.timers.tick` runs.
  */
-export function mockClock(t) {
+export function mockClock(t, { apis = ["Date"] } = {}) {
   let enabled = false;
   return function at(time) {
     const now = typeof time === "string" ? local(time).getTime() : new Date(time).getTime();
     if (enabled) {
       t.mock.timers.setTime(now);
     } else {
-      t.mock.timers.enable({ apis: ["Date"], now });
+      t.mock.timers.enable({ apis, now });
       enabled = true;
     }
     return new Date(now);

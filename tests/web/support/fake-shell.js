@@ -1,6 +1,8 @@
 // A stand-in for WebKit's message handler, which shell.js looks up on every
 // call. Requests arrive as JSON text; `answer(request)` gives a value (sent
 // back as JSON text, as the native side does) or an Error (a rejection).
+import assert from "node:assert/strict";
+
 const reply = (value) => (value instanceof Error ? Promise.reject(value) : Promise.resolve(JSON.stringify(value)));
 
 export function installFakeShell(answer = () => null) {
@@ -9,6 +11,7 @@ export function installFakeShell(answer = () => null) {
     messageHandlers: {
       quorvel: {
         postMessage(text) {
+          assert.equal(typeof text, "string", "requests cross as JSON text");
           const request = JSON.parse(text);
           sent.push(request);
           return reply(answer(request));
@@ -17,6 +20,27 @@ export function installFakeShell(answer = () => null) {
     },
   };
   return sent;
+}
+
+/**
+ * Holds back the installed shell's answers to `command` (a name as for
+ * commandName): each is worked out when asked but delivered only when its
+ * release is called. Answers the list of releases, in order of asking;
+ * `restore()` on it gives the shell its own answering back.
+ */
+export function holdBack(command) {
+  const handler = globalThis.webkit.messageHandlers.quorvel;
+  const own = handler.postMessage;
+  const held = [];
+  handler.postMessage = (text) => {
+    const answer = own.call(handler, text);
+    if (commandName(JSON.parse(text)) !== command) return answer;
+    return new Promise((resolve) => held.push(() => resolve(answer)));
+  };
+  held.restore = () => {
+    handler.postMessage = own;
+  };
+  return held;
 }
 
 export function removeFakeShell() {

@@ -80,18 +80,29 @@ export async function installPage({ body = MAIN_DOCUMENT, file = null } = {}) {
   return dom;
 }
 
+const mainHtml = () => readFileSync(new URL("../../../web/index.html", import.meta.url), "utf8");
+
 /**
  * Installs the program's own main document (web/index.html, as it is
  * written) as `window`, `document` and `location`, at once: the frame
  * (app.js) imported afterwards starts on it as in the window.
  */
 export function installMainDocument() {
-  const html = readFileSync(new URL("../../../web/index.html", import.meta.url), "utf8");
-  const dom = new JSDOM(html, { url: "http://localhost/", pretendToBeVisual: true });
+  const dom = new JSDOM(mainHtml(), { url: "http://localhost/", pretendToBeVisual: true });
   globalThis.window = dom.window;
   globalThis.document = dom.window.document;
   globalThis.location = dom.window.location;
   return dom;
+}
+
+/**
+ * The markup of the element with this id in the program's own main document,
+ * as it is written: a real part (such as a sheet) for a smaller page.
+ */
+export function mainDocumentPart(id) {
+  const part = new JSDOM(mainHtml()).window.document.getElementById(id);
+  assert.ok(part, `#${id} in the main document`);
+  return part.outerHTML;
 }
 
 /** Waits, up to a deadline, until `predicate` holds. */
@@ -108,13 +119,19 @@ export async function settle() {
   for (let round = 0; round < 5; round += 1) await new Promise((resolve) => setImmediate(resolve));
 }
 
+/** Clicks `element`; answers the event. */
 export function click(element) {
-  element.dispatchEvent(new window.MouseEvent("click", { bubbles: true, cancelable: true }));
+  const event = new window.MouseEvent("click", { bubbles: true, cancelable: true });
+  element.dispatchEvent(event);
+  return event;
 }
 
-/** Presses a key on `target` (the document by default); answers the event. */
-export function press(key, target = document) {
-  const event = new window.KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+/**
+ * Presses a key on `target` (the document by default), with any further
+ * fields of the event (such as `ctrlKey: true`); answers the event.
+ */
+export function press(key, target = document, fields = {}) {
+  const event = new window.KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...fields });
   target.dispatchEvent(event);
   return event;
 }
@@ -141,6 +158,11 @@ export function makeItem(fields = {}) {
  */
 export function answerCommands(table = {}) {
   return installFakeShell((request) => answerFrom(table, request));
+}
+
+/** A fake shell whose only answer is `items` to a read of every item; any other read fails the test. */
+export function serve(items) {
+  return answerCommands({ get_items: ({ view }) => (view === "all" ? items : assert.fail(`read of ${view}`)) });
 }
 
 /** The commands a list of requests named, in order. */
