@@ -4,28 +4,39 @@
 // first-time user for a name, and owns the window-wide keys, the title bar
 // and the native events.
 //
-// Components call back through `navigateTo`, `refreshCurrentView`,
-// `refreshCounts` and `applyTheme`; a change of items announced on the bus
-// as "items-changed" re-reads the current view and the counts.
+// Components hear of changes through the store and the bus it hands them;
+// a change of items announced on the bus (`announceItemsChanged`) re-reads
+// the current view and the counts. Views move on by the address fragment
+// (navigation.js), and the Settings panel sets the theme (theme.js).
+//
+// The components that own a fixed region of the document are given that
+// region, the store and the bus here; the drawer, the context menu and the
+// command palette set themselves up when the document loads their modules.
 
 import { checkDuplicate, detectItemType, getAllSettings, getFileMetadata, getItems, saveSetting } from "./api.js";
+import { fragmentView } from "./navigation.js";
 import { currentWindow, hasShell, listen } from "./shell.js";
-import { appState } from "./state.js";
+import { appState, ITEMS_CHANGED } from "./state.js";
 import { store } from "./store.js";
+import { applyTheme, applyThemeOf } from "./theme.js";
 import { categorizeItem } from "./utils/date-utils.js";
-import { el, styled } from "./utils/dom.js";
-import { lastPathSegment, lineIcon } from "./utils/file-utils.js";
+import { el } from "./utils/dom.js";
+import { lastPathSegment } from "./utils/file-utils.js";
+import { ICONS } from "./utils/icons.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { closeInspector } from "./components/inspector.js";
 import { COMPLETED_VIEWS, renderItemList } from "./components/item-list.js";
-import { closeQuickAdd, initQuickAdd, openQuickAdd } from "./components/quick-add.js";
+import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
 import { renderSettings } from "./components/settings-panel.js";
 import { initSnoozeSheet } from "./components/snooze-sheet.js";
-import { showToast } from "./components/toast.js";
+import { initToasts, showToast } from "./components/toast.js";
 import { renderUpcoming } from "./components/upcoming.js";
+
+// Part of the frame's interface: components call it through theme.js.
+export { applyTheme };
 
 const TEXT_GLOBAL_ERROR = (msg) => `Global Error: ${msg}`;
 const TEXT_UNHANDLED_REJECTION = (event) => `Unhandled Rejection: ${event.reason}`;
@@ -49,7 +60,6 @@ const TEXT_DROP_ERROR_LOG = "Drop error:";
 const TEXT_DROP_FAILED = "Failed to process dropped file: ";
 
 const DEFAULT_VIEW = "inbox";
-const DEFAULT_THEME = "light";
 const DEFAULT_DENSITY = "comfortable";
 const DENSITY_CYCLE = ["compact", "comfortable", "rich"];
 const ONBOARDING_FOCUS_DELAY_MS = 100;
@@ -59,8 +69,9 @@ const byId = (id) => document.getElementById(id);
 
 // ---- Error reporting ---------------------------------------------------------
 
-// Installed before anything else runs. Neither handler keeps the error from
-// the console.
+// Installed before anything else runs, with the toast area they report in.
+// Neither handler keeps the error from the console.
+initToasts(byId("toast-container"));
 window.addEventListener("error", (event) => {
   const message = event.error instanceof Error ? event.error.message : event.message;
   showToast(TEXT_GLOBAL_ERROR(message), "error");
@@ -148,16 +159,6 @@ function hideAllSections() {
 function showSection(id) {
   const section = byId(id);
   if (section) section.hidden = false;
-}
-
-/** The view the address fragment names, or "" when it names none. */
-export function fragmentView() {
-  const text = location.hash.slice(1);
-  try {
-    return decodeURIComponent(text);
-  } catch {
-    return text;
-  }
 }
 
 function showErrorState(message, error) {
@@ -261,19 +262,7 @@ export async function refreshCounts() {
   }
 }
 
-/** Sets the colour theme: "light", "dark" or "system". */
-export function applyTheme(theme) {
-  document.documentElement.dataset.theme = theme;
-}
-
 // ---- Onboarding ----------------------------------------------------------------
-
-function personIcon() {
-  return lineIcon("person", [
-    ["circle", { cx: 12, cy: 8, r: 4 }],
-    ["path", { d: "M4 21a8 8 0 0 1 16 0" }],
-  ]);
-}
 
 // Asks a first-time user for a name. The dialog stays until the name is
 // saved; a failed save leaves it open and is reported by the global
@@ -281,36 +270,27 @@ function personIcon() {
 function checkOnboarding() {
   if ((store.get("settings") ?? {}).user_name) return;
 
-  const field = styled(el("input", "input"), { "text-align": "center" });
+  const field = el("input", "input onboarding-field");
   field.id = "onboarding-name";
   field.type = "text";
   field.autocomplete = "off";
   field.placeholder = TEXT_NAME_PLACEHOLDER;
 
-  const save = styled(el("button", "btn btn-primary", TEXT_CONTINUE), { width: "100%" });
+  const save = el("button", "btn btn-primary onboarding-save", TEXT_CONTINUE);
   save.id = "onboarding-save";
   save.type = "button";
 
-  const tile = styled(el("div", "", styled(personIcon(), { width: "24px", height: "24px" })), {
-    display: "flex",
-    "align-items": "center",
-    "justify-content": "center",
-    width: "48px",
-    height: "48px",
-    "border-radius": "var(--radius-lg)",
-    background: "var(--accent-subtle)",
-    color: "var(--accent)",
-  });
-  const heading = styled(el("h2", "", TEXT_WELCOME), { "font-size": "var(--fs-xl)", "font-weight": "600" });
+  const tile = el("div", "onboarding-tile", ICONS.person());
+  const heading = el("h2", "onboarding-title", TEXT_WELCOME);
   heading.id = "onboarding-title";
-  const line = styled(el("p", "", TEXT_WHAT_NAME), { color: "var(--text-secondary)" });
+  const line = el("p", "onboarding-line", TEXT_WHAT_NAME);
 
   const panel = el("div", "modal-content", tile, heading, line, field, save);
   panel.setAttribute("role", "dialog");
   panel.setAttribute("aria-modal", "true");
   panel.setAttribute("aria-labelledby", heading.id);
 
-  // Its layer, above the other dialogs, is set in components.css.
+  // Its layer, above the other dialogs, and its look are set in components.css.
   const overlay = el("div", "modal-overlay", panel);
   overlay.id = "onboarding-modal";
   document.body.append(overlay);
@@ -383,7 +363,7 @@ function onKeyDown(event) {
   // answer Escape themselves.
   if (key === "Escape") {
     hideScheduleSheet();
-    if (byId("quick-add-modal")?.hidden === false) closeQuickAdd();
+    if (isQuickAddOpen()) closeQuickAdd();
   }
 }
 
@@ -461,22 +441,23 @@ async function start() {
   try {
     const settings = await getAllSettings();
     store.set("settings", settings);
-    applyTheme(settings?.theme || DEFAULT_THEME);
+    applyThemeOf(settings);
   } catch (error) {
     console.error(TEXT_SETTINGS_FAILED, error);
-    applyTheme(DEFAULT_THEME);
+    applyThemeOf(null);
   }
 
   wireNavigation();
-  initDropZone();
-  initQuickAdd();
-  initScheduleSheet();
-  initSnoozeSheet();
+  const shared = { store, bus: appState };
+  initDropZone(byId("main-content"));
+  initQuickAdd(byId("quick-add-modal"), shared);
+  initScheduleSheet(byId("schedule-modal"), shared);
+  initSnoozeSheet(byId("snooze-modal"), shared);
   wireToggles();
   document.addEventListener("keydown", onKeyDown);
   wireTitlebar();
   listenToNativeEvents();
-  appState.on("items-changed", refreshCurrentView);
+  appState.on(ITEMS_CHANGED, refreshCurrentView);
 
   navigateTo(fragmentView() || DEFAULT_VIEW);
   refreshCounts();

@@ -1,4 +1,4 @@
-// The change bus. A component that changed items emits "items-changed", and
+// The change bus. A component that changed items announces it (below), and
 // the shell re-reads the current view. Unlike the store's listener sets, a
 // callback registered twice runs twice.
 
@@ -29,3 +29,14 @@ function emit(event, payload) {
 }
 
 export const appState = Object.freeze({ on, off, emit });
+
+/** The bus event that says items changed; it has no payload. */
+export const ITEMS_CHANGED = "items-changed";
+
+/**
+ * Tells the shell, through `bus` (the page's bus unless another is given),
+ * that items changed: it re-reads the current view and the counts.
+ */
+export function announceItemsChanged(bus = appState) {
+  bus.emit(ITEMS_CHANGED);
+}

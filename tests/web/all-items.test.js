@@ -7,14 +7,11 @@ process.env.TZ = "America/New_York";
 const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
 const { NEEDS_EN_US, local, mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, click, commandNames, installPage, makeItem, settle, toasts } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, settle, toasts } =
+  await import("./support/page.js");
 const { holdBack, removeFakeShell } = await import("./support/fake-shell.js");
 
-await installPage({
-  body: `<div id="all-content"></div>
-         <aside id="inspector-panel"><h2 id="drawer-title"></h2><input id="inspector-item-title"></aside>
-         <div id="toast-container"></div>`,
-});
+await installPage({ body: `<div id="all-content"></div>` });
 const { appState } = await import("../../web/state.js");
 const { store } = await import("../../web/store.js");
 
@@ -23,6 +20,15 @@ const NOW = "2024-06-12 15:00";
 
 const view = await import("../../web/components/all-items.js");
 const { displayTitle } = await import("../../web/components/item-list.js");
+
+// The drawer the rows open and the toast area, handed their regions.
+{
+  const { initInspector } = await import("../../web/components/inspector.js");
+  const { initToasts } = await import("../../web/components/toast.js");
+  const [drawer, toastArea] = placeMainParts("inspector-panel", "toast-container");
+  initInspector(drawer, { bus: appState });
+  initToasts(toastArea);
+}
 
 // The shell answers "items-changed" by redrawing the current view.
 before(() => appState.on("items-changed", () => view.renderAllItems()));

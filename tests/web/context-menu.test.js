@@ -6,19 +6,28 @@ import { before, beforeEach, describe, test } from "node:test";
 
 import * as T from "./support/action-texts.js";
 import { removeFakeShell } from "./support/fake-shell.js";
-import { answerCommands, click, commandNames, installPage, makeItem, settle, toasts } from "./support/page.js";
+import { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, settle, toasts } from "./support/page.js";
 
 let store;
 let renderItemList;
 let renderItemCard;
 let refreshes = 0;
 
+// The menu is handed the completed list's region, the store and the bus, as
+// the document's own start does; the sheet and the toast area its entries
+// reach are handed theirs.
 before(async () => {
-  await installPage();
-  await import("../../web/components/context-menu.js");
+  await installPage({ body: `<main id="main-content"><div id="inbox-content"></div></main>` });
+  const { initContextMenu } = await import("../../web/components/context-menu.js");
+  const { initSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
+  const { initToasts } = await import("../../web/components/toast.js");
   ({ renderItemList, renderItemCard } = await import("../../web/components/item-list.js"));
   ({ store } = await import("../../web/store.js"));
   const { appState } = await import("../../web/state.js");
+  const [list, sheet, toastArea] = placeMainParts("item-list-container", "snooze-modal", "toast-container");
+  initContextMenu(list, { store, bus: appState });
+  initSnoozeSheet(sheet, { store, bus: appState });
+  initToasts(toastArea);
   appState.on("items-changed", () => (refreshes += 1));
 });
 

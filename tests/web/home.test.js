@@ -8,20 +8,22 @@ process.env.TZ = "America/New_York";
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, click, commandNames, installPage, mainDocumentPart, makeItem, serve, settle } =
+const { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, serve, settle } =
   await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
-// The real schedule sheet's markup, so that the sheet finds what it needs.
-const SCHEDULE_SHEET = mainDocumentPart("schedule-modal");
-
-const dom = await installPage({
-  body: `<div id="home-dashboard-content"></div><div id="inspector-panel"></div>${SCHEDULE_SHEET}
-         <div id="toast-container"></div>`,
-});
+const dom = await installPage({ body: `<div id="home-dashboard-content"></div>` });
 globalThis.location = dom.window.location;
 const { renderHomeDashboard } = await import("../../web/components/home.js");
 const { store } = await import("../../web/store.js");
+const { appState } = await import("../../web/state.js");
+
+// "Browse Files" hands over to the schedule sheet, handed its region, the
+// store and the bus as the frame does.
+{
+  const { initScheduleSheet } = await import("../../web/components/schedule-sheet.js");
+  initScheduleSheet(...placeMainParts("schedule-modal"), { store, bus: appState });
+}
 
 const NOW = "2024-06-12 15:00"; // a Wednesday afternoon
 

@@ -7,16 +7,15 @@ process.env.TZ = "America/New_York";
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { local, mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, commandNames, installPage, makeItem, serve, toasts } = await import("./support/page.js");
+const { answerCommands, commandNames, installPage, makeItem, placeMainParts, serve, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
-await installPage({
-  body: `<div id="inbox-content"></div><div id="someday-content"></div><div id="inspector-panel"></div>
-         <div id="toast-container"></div>`,
-});
+await installPage({ body: `<div id="inbox-content"></div><div id="someday-content"></div>` });
 const { renderInbox, splitByAge } = await import("../../web/components/inbox.js");
 const { groupOf, renderSomeday } = await import("../../web/components/someday.js");
 const { store } = await import("../../web/store.js");
+const { initToasts } = await import("../../web/components/toast.js");
+initToasts(...placeMainParts("toast-container"));
 
 const NOW = "2024-06-12 15:00";
 const DAY_MS = 24 * 3_600_000;

@@ -6,16 +6,23 @@ import { before, beforeEach, describe, test } from "node:test";
 
 import * as T from "./support/action-texts.js";
 import { removeFakeShell } from "./support/fake-shell.js";
-import { answerCommands, click, commandNames, installPage, makeItem, press, settle, toasts } from "./support/page.js";
+import { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, press, settle, toasts } from "./support/page.js";
 
 let openInspector;
 let closeInspector;
 let refreshes = 0;
 
+// The drawer is handed its region and the bus, as the document's own start
+// does; a list region holds the cards it is opened from.
 before(async () => {
-  await installPage();
-  ({ openInspector, closeInspector } = await import("../../web/components/inspector.js"));
+  await installPage({ body: `<div id="inbox-content"></div>` });
+  let initInspector;
+  ({ initInspector, openInspector, closeInspector } = await import("../../web/components/inspector.js"));
   const { appState } = await import("../../web/state.js");
+  const { initToasts } = await import("../../web/components/toast.js");
+  const [drawer, toastArea] = placeMainParts("inspector-panel", "toast-container");
+  initInspector(drawer, { bus: appState });
+  initToasts(toastArea);
   appState.on("items-changed", () => (refreshes += 1));
 });
 

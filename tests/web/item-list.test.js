@@ -8,14 +8,27 @@ const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
 const { mockClock, utc } = await import("./support/clock.js");
 const T = await import("./support/action-texts.js");
-const { answerCommands, click, commandNames, installPage, makeItem, settle, toasts } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, settle, toasts } =
+  await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
-await installPage();
+await installPage({ body: `<div id="inbox-content"></div>` });
 const { renderItemCard, renderItemList } = await import("../../web/components/item-list.js");
 const { formatRelativeDate, formatTime } = await import("../../web/utils/date-utils.js");
 const { appState } = await import("../../web/state.js");
 const { store } = await import("../../web/store.js");
+
+// The regions the cards reach, handed to their components as the frame does.
+{
+  const { initInspector } = await import("../../web/components/inspector.js");
+  const { initSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
+  const { initToasts } = await import("../../web/components/toast.js");
+  const parts = placeMainParts("item-list-container", "inspector-panel", "snooze-modal", "toast-container");
+  const [, drawer, sheet, toastArea] = parts;
+  initInspector(drawer, { bus: appState });
+  initSnoozeSheet(sheet, { store, bus: appState });
+  initToasts(toastArea);
+}
 
 // A Wednesday afternoon.
 const NOW = "2024-06-12 15:00";

@@ -7,13 +7,15 @@ const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
 const { mockClock, utc } = await import("./support/clock.js");
 const T = await import("./support/action-texts.js");
-const { answerCommands, click, installPage, press, settle, toasts } = await import("./support/page.js");
+const { answerCommands, click, installPage, placeMainParts, press, settle, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage();
 const { initSnoozeSheet, showSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
+const { initToasts } = await import("../../web/components/toast.js");
 const { appState } = await import("../../web/state.js");
 const { store } = await import("../../web/store.js");
+const [SHEET, TOAST_AREA] = placeMainParts("snooze-modal", "toast-container");
 
 const ID = "5b7c0d1e-2f3a-4b5c-8d6e-7f8091a2b3c4";
 const sheet = () => document.getElementById("snooze-modal");
@@ -22,8 +24,9 @@ const preset = (key) => document.querySelector(`#snooze-options [data-snooze="${
 
 let refreshes = 0;
 before(() => {
-  initSnoozeSheet();
-  initSnoozeSheet(); // a second call wires nothing twice
+  initToasts(TOAST_AREA);
+  initSnoozeSheet(SHEET, { store, bus: appState });
+  initSnoozeSheet(SHEET, { store, bus: appState }); // a second call wires nothing twice
   appState.on("items-changed", () => (refreshes += 1));
 });
 

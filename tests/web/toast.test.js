@@ -5,13 +5,15 @@ import assert from "node:assert/strict";
 import { before, beforeEach, describe, test } from "node:test";
 
 import { UNDO } from "./support/action-texts.js";
-import { click, installPage, toasts } from "./support/page.js";
+import { click, installPage, placeMainParts, toasts } from "./support/page.js";
 
 let showToast;
 
 before(async () => {
   await installPage();
-  ({ showToast } = await import("../../web/components/toast.js"));
+  let initToasts;
+  ({ initToasts, showToast } = await import("../../web/components/toast.js"));
+  initToasts(...placeMainParts("toast-container"));
 });
 
 beforeEach(() => {

@@ -8,17 +8,20 @@ process.env.TZ = "America/New_York";
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { NEEDS_EN_US, local, mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, click, commandNames, installPage, makeItem, serve, settle, toasts } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, serve, settle, toasts } =
+  await import("./support/page.js");
 const { holdBack, removeFakeShell } = await import("./support/fake-shell.js");
 
+// Upcoming's empty state presses the sidebar's add button, whatever it does.
 await installPage({
   body: `<button id="sidebar-add-btn" type="button"></button>
-         <div id="today-content"></div><div id="upcoming-content"></div>
-         <div id="inspector-panel"></div><div id="toast-container"></div>`,
+         <div id="today-content"></div><div id="upcoming-content"></div>`,
 });
 const { renderToday } = await import("../../web/components/today.js");
 const { renderUpcoming } = await import("../../web/components/upcoming.js");
 const { store } = await import("../../web/store.js");
+const { initToasts } = await import("../../web/components/toast.js");
+initToasts(...placeMainParts("toast-container"));
 
 // The views' own texts.
 const T = Object.freeze({

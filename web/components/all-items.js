@@ -7,11 +7,12 @@
 // the action it was set up for. A reload starts afresh.
 
 import { completeItem, deleteItem, restoreItem, updateItem } from "../api.js";
-import { appState } from "../state.js";
+import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
 import { categorizeItem } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
-import { getTypeIcon, lineIcon } from "../utils/file-utils.js";
+import { getTypeIcon } from "../utils/file-utils.js";
+import { ICONS } from "../utils/icons.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
 import { displayTitle, newestFirst, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
@@ -170,9 +171,6 @@ function shownItems(items) {
 
 // ---- Bulk actions ----------------------------------------------------------------
 
-// Changes of items go through the shell, which redraws the view and the counts.
-const refresh = () => appState.emit("items-changed");
-
 /**
  * Runs `act` on each item in turn and stops at the first failure, which is
  * shown as it came. Answers the items that were changed.
@@ -198,7 +196,7 @@ function undoAction(entries, putBack) {
     callback: async () => {
       // Putting an item back clears its reminder mark: one whose time has passed is announced again.
       await actOnEach(entries, putBack);
-      refresh();
+      announceItemsChanged();
     },
   };
 }
@@ -224,7 +222,8 @@ async function runBulk(targets, act, successText, successType, putBack) {
   }
   // Only a complete run leaves nothing selected to try again.
   if (changed.length === targets.length) selected.clear();
-  refresh();
+  // The shell redraws the view and the counts.
+  announceItemsChanged();
 }
 
 const markDone = (rows) =>
@@ -263,13 +262,7 @@ function checkBox(label) {
 const boxHit = (box) => el("label", "all-check-hit", box);
 
 function emptyLibrary() {
-  const icon = lineIcon("library-empty", [
-    ["rect", { x: 3, y: 3, width: 7, height: 7, rx: 1 }],
-    ["rect", { x: 14, y: 3, width: 7, height: 7, rx: 1 }],
-    ["rect", { x: 3, y: 14, width: 7, height: 7, rx: 1 }],
-    ["rect", { x: 14, y: 14, width: 7, height: 7, rx: 1 }],
-  ]);
-  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
+  return emptyState(ICONS["library-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
 const HOVER_BACKGROUND = "var(--bg-surface-hover)";

@@ -2,8 +2,11 @@
 // items by text or runs one of a few fixed commands.
 //
 // The document loads this module on its own and the module sets itself up
-// once. The palette owns Ctrl+K / Meta+K and the top bar's search button;
-// the frame (app.js) opens it for Ctrl+F through `openCommandPalette`.
+// once, on the document's `command-palette-modal` and the top bar's search
+// button; `initCommandPalette` takes any such overlay, so that a palette can
+// be set up on a page of its own. The palette owns Ctrl+K / Meta+K and the
+// search button; the frame (app.js) opens it for Ctrl+F through
+// `openCommandPalette`.
 //
 // Every opening and every change of the field takes a number. An answer
 // (search results or the recent items) that comes back under an older number
@@ -12,7 +15,7 @@
 // that answer: it never runs an entry of the list the text has replaced.
 
 import { getItems, searchItems } from "../api.js";
-import { fragmentView } from "../app.js";
+import { goToView } from "../navigation.js";
 import { el, onBackdropClick } from "../utils/dom.js";
 import { openInspector } from "./inspector.js";
 
@@ -25,12 +28,10 @@ const RECENT_COUNT = 3;
 const FOCUS_DELAY_MS = 50;
 const VIEW_PREFIX = "view-";
 
-const byId = (id) => document.getElementById(id);
-
 // Both ways of adding go through the sidebar's button, which opens the
 // quick-add dialog.
 function openQuickAddDialog() {
-  byId("sidebar-add-btn")?.click();
+  document.getElementById("sidebar-add-btn")?.click();
 }
 
 /**
@@ -60,13 +61,11 @@ let focusTimer = null;
 // pointer moving (the list scrolled or redrawn under it) selects nothing.
 let lastPointer = null;
 
-const overlay = () => byId("command-palette-modal");
-const field = () => byId("cp-input");
-const resultList = () => byId("cp-results");
+// The palette set up by initCommandPalette: its overlay, field and list.
+let palette = null;
 
 function isOpen() {
-  const node = overlay();
-  return Boolean(node) && !node.hidden;
+  return Boolean(palette) && !palette.overlay.hidden;
 }
 
 function selectableEntries() {
@@ -102,12 +101,11 @@ function itemRow(item) {
 }
 
 function draw() {
-  const list = resultList();
-  if (!list) return;
-  const input = field();
+  if (!palette) return;
+  const { list, input } = palette;
   if (entries.length === 0) {
     list.replaceChildren(el("div", "cp-empty", TEXT_NO_RESULTS));
-    input?.removeAttribute("aria-activedescendant");
+    input.removeAttribute("aria-activedescendant");
     return;
   }
   let index = 0;
@@ -124,8 +122,8 @@ function draw() {
     return row;
   });
   list.replaceChildren(...rows);
-  if (index > selection) input?.setAttribute("aria-activedescendant", `cp-entry-${selection}`);
-  else input?.removeAttribute("aria-activedescendant");
+  if (index > selection) input.setAttribute("aria-activedescendant", `cp-entry-${selection}`);
+  else input.removeAttribute("aria-activedescendant");
 }
 
 function showEntries(next) {
@@ -182,9 +180,8 @@ async function showSearchResults(query, asked) {
  * be read, which callers leave to the page's global handler.
  */
 export async function openCommandPalette() {
-  const box = overlay();
-  const input = field();
-  if (!box || !input) return;
+  if (!palette) return;
+  const { overlay: box, input } = palette;
   ticket += 1;
   const asked = ticket;
   box.hidden = false;
@@ -206,25 +203,13 @@ function closePalette() {
   ticket += 1;
   clearTimeout(focusTimer);
   focusTimer = null;
-  const box = overlay();
-  if (box) box.hidden = true;
-  field()?.setAttribute("aria-expanded", "false");
-  field()?.blur();
+  if (!palette) return;
+  palette.overlay.hidden = true;
+  palette.input.setAttribute("aria-expanded", "false");
+  palette.input.blur();
 }
 
 // ---- Running an entry ------------------------------------------------------------
-
-// Activates the view's sidebar entry. When the fragment names another view,
-// following the entry's link is enough: the frame navigates on the changed
-// fragment. A click there would navigate once for the click and once more
-// for the fragment it changes, drawing the view twice.
-function goToView(name) {
-  if (fragmentView() !== name) {
-    location.hash = name;
-    return;
-  }
-  byId(`nav-${name}`)?.click();
-}
 
 function runEntry(entry) {
   if (!entry) return;
@@ -244,14 +229,14 @@ function moveSelection(step) {
   const last = selectableEntries().length - 1;
   selection = Math.max(0, Math.min(selection + step, last));
   draw();
-  resultList()?.querySelector(".cp-row.selected")?.scrollIntoView?.({ block: "nearest" });
+  palette?.list.querySelector(".cp-row.selected")?.scrollIntoView?.({ block: "nearest" });
 }
 
 function onInput() {
   ticket += 1;
   const asked = ticket;
   selection = 0;
-  const query = field().value.trim().toLowerCase();
+  const query = palette.input.value.trim().toLowerCase();
   if (query) {
     // Until the answer comes the list stays, its first entry selected.
     draw();
@@ -308,18 +293,20 @@ function onListClick(event) {
   if (row) runEntry(selectableEntries()[Number(row.dataset.index)]);
 }
 
-let wired = false;
+/**
+ * Sets the palette up on `overlay` (holding the field `cp-input` and the list
+ * `cp-results`) and wires the key combination, `searchButton` (when given),
+ * the field and the overlay. Only the first call does anything.
+ */
+export function initCommandPalette(overlay, { searchButton = null } = {}) {
+  const input = overlay?.querySelector("#cp-input");
+  const list = overlay?.querySelector("#cp-results");
+  if (palette || !input || !list) return;
+  palette = { overlay, input, list };
+  const doc = overlay.ownerDocument;
 
-/** Wires the key combination, the top bar button, the field and the overlay; once. */
-export function initCommandPalette() {
-  const box = overlay();
-  const input = field();
-  const list = resultList();
-  if (wired || !box || !input || !list) return;
-  wired = true;
-
-  document.addEventListener("keydown", onDocumentKeyDown);
-  byId("btn-global-search")?.addEventListener("click", () => {
+  doc.addEventListener("keydown", onDocumentKeyDown);
+  searchButton?.addEventListener("click", () => {
     // Left unhandled on purpose, as for the key.
     openCommandPalette();
   });
@@ -332,14 +319,18 @@ export function initCommandPalette() {
   // (Ctrl+N from its field, files dropped on the window) would lie under it,
   // so the palette gives way.
   new window.MutationObserver((changes) => {
-    const opened = changes.some(({ target }) => target !== box && target.classList.contains("modal-overlay") && !target.hidden);
+    const opened = changes.some(({ target }) => target !== overlay && target.classList.contains("modal-overlay") && !target.hidden);
     if (opened && isOpen()) closePalette();
-  }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ["hidden"] });
+  }).observe(doc.body, { subtree: true, attributes: true, attributeFilter: ["hidden"] });
 
-  onBackdropClick(box, () => closePalette());
+  onBackdropClick(overlay, () => closePalette());
 }
 
 if (typeof document !== "undefined") {
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", initCommandPalette, { once: true });
-  else initCommandPalette();
+  const start = () =>
+    initCommandPalette(document.getElementById("command-palette-modal"), {
+      searchButton: document.getElementById("btn-global-search"),
+    });
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start, { once: true });
+  else start();
 }

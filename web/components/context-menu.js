@@ -2,11 +2,17 @@
 // anywhere else, cards of the other views included, are left to the web
 // view. One menu element lives for the whole document and is refilled on
 // each right-click.
+//
+// The document loads this module on its own, and the module sets the menu
+// up once, for the document's `item-list-container`. `initContextMenu` takes
+// any list element with the store and the bus, so that a menu can be set up
+// on a page of its own.
 
 import { openItem, restoreItem } from "../api.js";
-import { appState } from "../state.js";
-import { store } from "../store.js";
-import { ICONS, markItemDone, removeItem } from "./item-list.js";
+import { announceItemsChanged, appState } from "../state.js";
+import { store as pageStore } from "../store.js";
+import { ICONS } from "../utils/icons.js";
+import { markItemDone, removeItem } from "./item-list.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
 import { showToast } from "./toast.js";
 
@@ -21,12 +27,10 @@ const TEXT_DELETE = "Delete";
 const EDGE_GAP_PX = 5;
 
 let menu = null;
+// The store the drawn list's items are read from, and the bus told of changes.
+let collaborators = null;
 // The actions of the entries now shown, by their index.
 let entryActions = [];
-
-function refreshView() {
-  appState.emit("items-changed");
-}
 
 function hideMenu() {
   if (menu) menu.hidden = true;
@@ -57,7 +61,10 @@ function entriesFor(item) {
     // Unlike a card's Restore, no message.
     entries.push(
       entry(TEXT_RESTORE, ICONS.restore(), () =>
-        restoreItem(item.id).then(refreshView, (reason) => showToast(String(reason), "error")),
+        restoreItem(item.id).then(
+          () => announceItemsChanged(collaborators.bus),
+          (reason) => showToast(String(reason), "error"),
+        ),
       ),
     );
   } else {
@@ -93,11 +100,11 @@ function place(x, y) {
 
 function onContextMenu(event) {
   const target = event.target;
-  if (!menu || typeof target?.closest !== "function") return;
+  if (typeof target?.closest !== "function") return;
   const card = target.closest(".item-card");
-  if (!card || !card.closest("#item-list-container")) return;
+  if (!card) return;
   event.preventDefault();
-  const items = store.get("items") ?? [];
+  const items = collaborators.store.get("items") ?? [];
   const item = items.find((candidate) => candidate.id === card.dataset.id);
   if (!item) {
     hideMenu();
@@ -115,21 +122,29 @@ function onMenuClick(event) {
   entryActions[Number(chosen.dataset.index)]?.();
 }
 
-/** Creates the menu at the end of the body and wires it; runs once, when the document is ready. */
-export function initContextMenu() {
-  if (menu || typeof document === "undefined" || !document.body) return;
-  menu = document.createElement("div");
+/**
+ * Creates the menu at the end of the document's body and wires it to the
+ * cards inside `list`, whose items are those `store` holds under "items";
+ * `bus` hears of every change. Only the first call does anything.
+ */
+export function initContextMenu(list, { store, bus }) {
+  if (menu || !list) return;
+  const doc = list.ownerDocument;
+  collaborators = { store, bus };
+  menu = doc.createElement("div");
   menu.id = "context-menu";
   menu.className = "context-menu";
   menu.setAttribute("role", "menu");
   menu.hidden = true;
-  document.body.append(menu);
+  doc.body.append(menu);
   menu.addEventListener("click", onMenuClick);
-  document.addEventListener("click", hideMenu);
-  document.addEventListener("contextmenu", onContextMenu);
+  doc.addEventListener("click", hideMenu);
+  list.addEventListener("contextmenu", onContextMenu);
 }
 
 if (typeof document !== "undefined") {
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", initContextMenu, { once: true });
-  else initContextMenu();
+  const start = () =>
+    initContextMenu(document.getElementById("item-list-container"), { store: pageStore, bus: appState });
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start, { once: true });
+  else start();
 }

@@ -5,11 +5,13 @@
 // the drawing whose read completes last is the one on screen.
 
 import { getItems } from "../api.js";
+import { goToView } from "../navigation.js";
 import { store } from "../store.js";
 import { categorizeItem } from "../utils/date-utils.js";
-import { el, styled } from "../utils/dom.js";
-import { getTypeIcon, lineIcon } from "../utils/file-utils.js";
-import { renderItemCard } from "./item-list.js";
+import { el } from "../utils/dom.js";
+import { getTypeIcon } from "../utils/file-utils.js";
+import { ICONS } from "../utils/icons.js";
+import { drawCards, renderItemCard } from "./item-list.js";
 import { pendingFromPickedFile } from "./quick-add.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
 
@@ -78,10 +80,6 @@ function splitItems(items) {
   return lists;
 }
 
-function navigateTo(view) {
-  location.hash = view;
-}
-
 // ---- Pieces -------------------------------------------------------------------
 
 /** The type icons of the first `limit` items, then "+N" for the rest. */
@@ -96,8 +94,9 @@ function greeting() {
   return el("div", "home-greeting", title, el("p", "home-greeting-sub", TEXT_ATTENTION));
 }
 
-function tile(label, dotColour, items) {
-  const dot = styled(el("span", "home-tile-dot"), { background: dotColour });
+// `dotLook` is the class that colours the tile's dot.
+function tile(label, dotLook, items) {
+  const dot = el("span", `home-tile-dot ${dotLook}`);
   const text = el(
     "div",
     "home-tile-text",
@@ -116,7 +115,7 @@ function emptyBox(text, className) {
 }
 
 function cardList(id, density, items) {
-  const list = el("div", "home-card-list", ...items.map((item) => renderItemCard(item, VIEW)));
+  const list = drawCards(el("div", "home-card-list"), items, VIEW);
   list.id = id;
   list.dataset.density = density;
   return list;
@@ -135,16 +134,8 @@ function comingUp(upcoming) {
   }
   const timeline = el("button", "btn btn-ghost home-timeline-btn", TEXT_VIEW_TIMELINE);
   timeline.type = "button";
-  timeline.addEventListener("click", () => navigateTo("upcoming"));
+  timeline.addEventListener("click", () => goToView("upcoming"));
   return group(TEXT_COMING_UP, "home-heading-major", cardList("home-upcoming-list", "compact", upcoming.slice(0, UPCOMING_CARDS)), timeline);
-}
-
-function uploadIcon() {
-  return lineIcon("upload", [
-    ["path", { d: "M21 15v4a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2v-4" }],
-    ["path", { d: "M17 8l-5-5-5 5" }],
-    ["path", { d: "M12 3v12" }],
-  ]);
 }
 
 // The zone only shows that something is over it: a drop anywhere on the
@@ -190,7 +181,7 @@ function quickDrop() {
   const zone = el(
     "div",
     "drop-zone home-drop-zone",
-    el("span", "home-drop-icon", uploadIcon()),
+    el("span", "home-drop-icon", ICONS.upload()),
     el("div", "home-drop-title", TEXT_DROP_HERE),
     el("p", "home-drop-text", TEXT_DROP_PROMISE),
     browse,
@@ -211,19 +202,15 @@ function nextReturn(upcoming) {
 }
 
 function somedayBar(someday) {
-  const arrow = lineIcon("arrow-right", [
-    ["path", { d: "M5 12h14" }],
-    ["path", { d: "M13 6l6 6-6 6" }],
-  ]);
   const left = el(
     "span",
     "home-someday-icons",
     ...(someday.length ? typeIcons(someday, SOMEDAY_ICONS) : [el("span", "home-someday-empty", TEXT_NOTHING_SOMEDAY)]),
   );
-  const bar = el("button", "home-someday-bar", left, el("span", "home-someday-arrow", arrow));
+  const bar = el("button", "home-someday-bar", left, el("span", "home-someday-arrow", ICONS["arrow-right"]()));
   bar.id = "home-someday-bar";
   bar.type = "button";
-  bar.addEventListener("click", () => navigateTo("someday"));
+  bar.addEventListener("click", () => goToView("someday"));
   return group(`${TEXT_SOMEDAY_OPEN}${someday.length}${TEXT_SOMEDAY_CLOSE}`, "home-heading-minor", bar);
 }
 
@@ -247,8 +234,8 @@ export async function renderHomeDashboard() {
   const summary = el(
     "div",
     "home-summary",
-    tile(TEXT_RETURNED_TODAY, "var(--accent)", today),
-    tile(TEXT_WAITING_INBOX, "var(--text-tertiary)", inbox),
+    tile(TEXT_RETURNED_TODAY, "home-tile-dot-accent", today),
+    tile(TEXT_WAITING_INBOX, "home-tile-dot-muted", inbox),
   );
   const grid = el(
     "div",

@@ -4,10 +4,10 @@
 // what is shown.
 
 import { DAY_MS } from "../utils/date-utils.js";
-import { el, styled } from "../utils/dom.js";
-import { lineIcon } from "../utils/file-utils.js";
+import { el } from "../utils/dom.js";
+import { ICONS } from "../utils/icons.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
-import { newestFirst, renderItemCard } from "./item-list.js";
+import { drawCards, newestFirst } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
 const VIEW = "inbox";
@@ -38,10 +38,6 @@ export function splitByAge(items, now = Date.now()) {
   return { needsDecision, recentlyAdded };
 }
 
-function sectionHeading(text) {
-  return styled(el("h2", "view-section-title", text), { color: "var(--accent)" });
-}
-
 function section(id, title, items) {
   const node = el("section", "inbox-section");
   node.id = id;
@@ -49,22 +45,15 @@ function section(id, title, items) {
     node.hidden = true;
     return node;
   }
-  // Cards are spaced by --spacing-row (components.css).
-  const cards = styled(el("div", "", ...items.map((item) => renderItemCard(item, VIEW))), { "--spacing-row": "16px" });
-  node.append(sectionHeading(title), cards);
+  node.append(el("h2", "view-section-title", title), drawCards(el("div", "inbox-cards"), items, VIEW));
   return node;
 }
 
 function emptyInbox() {
-  const icon = lineIcon("inbox-empty", [
-    ["path", { d: "M22 13h-6l-2 3h-4l-2-3H2" }],
-    ["path", { d: "M5.5 6.1L2 13v6a2 2 0 0 0 2 2h16a2 2 0 0 0 2-2v-6l-3.5-6.9" }],
-    ["path", { d: "M12 2v9M8.5 5.5L12 2l3.5 3.5" }],
-  ]);
   const button = el("button", "btn btn-primary", TEXT_ADD_SOMETHING);
   button.type = "button";
   button.addEventListener("click", () => openQuickAdd());
-  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
+  return emptyState(ICONS["inbox-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
 /** Draws the Inbox into `inbox-content`. */
@@ -83,14 +72,11 @@ export async function renderInbox() {
   // With only one kind of item there is nothing to tell apart.
   const single = needsDecision.length === 0 || recentlyAdded.length === 0;
   const header = el("div", "view-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_SUBTITLE));
-  const sections = styled(
-    el(
-      "div",
-      "",
-      section("inbox-needs-decision", single ? TEXT_UNSCHEDULED : TEXT_NEEDS_DECISION, needsDecision),
-      section("inbox-recently-added", single ? TEXT_UNSCHEDULED : TEXT_RECENTLY_ADDED, recentlyAdded),
-    ),
-    { display: "flex", "flex-direction": "column", gap: "40px" },
+  const sections = el(
+    "div",
+    "inbox-sections",
+    section("inbox-needs-decision", single ? TEXT_UNSCHEDULED : TEXT_NEEDS_DECISION, needsDecision),
+    section("inbox-recently-added", single ? TEXT_UNSCHEDULED : TEXT_RECENTLY_ADDED, recentlyAdded),
   );
   container.replaceChildren(header, sections);
 }

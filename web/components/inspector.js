@@ -1,9 +1,13 @@
 // The detail drawer on the right, where an item's title and note are edited.
 // It remembers the Item object it was opened on and never re-reads it: every
 // refresh of the view closes it, so a save never leaves it on stale data.
+//
+// The document loads this module on its own, and the module sets the drawer
+// up once, on the document's `inspector-panel`. `initInspector` takes any
+// such element, so that a drawer can be set up on a page of its own.
 
 import { openItem, updateItem } from "../api.js";
-import { appState } from "../state.js";
+import { announceItemsChanged, appState } from "../state.js";
 import { showToast } from "./toast.js";
 
 const TEXT_DETAILS = "Details";
@@ -11,14 +15,9 @@ const TEXT_NO_SOURCE = "None";
 const TEXT_SAVED = "Changes saved";
 const TEXT_SAVE_FAILED = "Failed to save changes";
 
+// The drawer set up by initInspector: its element, its parts and the bus.
+let drawer = null;
 let current = null;
-
-const byId = (id) => document.getElementById(id);
-
-function setValue(id, value) {
-  const field = byId(id);
-  if (field) field.value = value;
-}
 
 // Unmarks the card the drawer was opened from, when the drawer moves on.
 function clearActiveCard() {
@@ -34,21 +33,19 @@ function clearActiveCard() {
  */
 export function openInspector(item) {
   clearActiveCard();
-  const panel = byId("inspector-panel");
-  if (!panel || !item) return;
+  if (!drawer || !item) return;
   current = item;
-  panel.classList.add("open");
-  setValue("inspector-item-title", item.title ?? "");
-  setValue("inspector-note", item.note ?? "");
-  setValue("inspector-path", item.source_path || TEXT_NO_SOURCE);
-  const title = byId("drawer-title");
-  if (title) title.textContent = item.title || TEXT_DETAILS;
+  drawer.root.classList.add("open");
+  drawer.title.value = item.title ?? "";
+  drawer.note.value = item.note ?? "";
+  drawer.path.value = item.source_path || TEXT_NO_SOURCE;
+  drawer.heading.textContent = item.title || TEXT_DETAILS;
 }
 
 /** Closes the drawer, forgets its item and unmarks the card it was opened from. */
 export function closeInspector() {
   current = null;
-  byId("inspector-panel")?.classList.remove("open");
+  drawer?.root.classList.remove("open");
   clearActiveCard();
 }
 
@@ -66,8 +63,8 @@ async function saveCurrent() {
   // stored value instead of clearing it.
   const update = {
     id: item.id,
-    title: (byId("inspector-item-title")?.value ?? "").trim(),
-    note: (byId("inspector-note")?.value ?? "").trim(),
+    title: drawer.title.value.trim(),
+    note: drawer.note.value.trim(),
     priority: item.priority ?? 0,
     tags: item.tags ?? null,
   };
@@ -80,7 +77,7 @@ async function saveCurrent() {
   }
   showToast(TEXT_SAVED, "success");
   // The shell redraws the view, which closes the drawer.
-  appState.emit("items-changed");
+  announceItemsChanged(drawer.bus);
 }
 
 function onClick(event) {
@@ -96,17 +93,28 @@ function onKeyDown(event) {
   if (event.key === "Escape") closeInspector();
 }
 
-let wired = false;
-
-/** Wires the drawer's buttons and Escape; runs once, when the document is ready. */
-export function initInspector() {
-  if (wired || typeof document === "undefined") return;
-  wired = true;
-  document.addEventListener("click", onClick);
-  document.addEventListener("keydown", onKeyDown);
+/**
+ * Sets the drawer up on `root` (an element holding the drawer's heading,
+ * fields and buttons) and wires its buttons and Escape; `bus` hears of saved
+ * changes. Only the first call does anything.
+ */
+export function initInspector(root, { bus }) {
+  if (drawer || !root) return;
+  const part = (id) => root.querySelector(`#${id}`);
+  drawer = {
+    root,
+    bus,
+    heading: part("drawer-title"),
+    title: part("inspector-item-title"),
+    note: part("inspector-note"),
+    path: part("inspector-path"),
+  };
+  root.addEventListener("click", onClick);
+  root.ownerDocument.addEventListener("keydown", onKeyDown);
 }
 
 if (typeof document !== "undefined") {
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", initInspector, { once: true });
-  else initInspector();
+  const start = () => initInspector(document.getElementById("inspector-panel"), { bus: appState });
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start, { once: true });
+  else start();
 }

@@ -1,5 +1,6 @@
 // The item card, the one visual form of an item in every list of the main
-// window, and the completed list drawn from cards.
+// window; the one way a list of cards is drawn (`drawCards`), which every
+// view's lists use; and the completed list drawn with it.
 //
 // A card is drawn for one Item and a view name. Cards drawn for "done" or
 // "history" are in completed mode: the checkbox restores, Restore replaces
@@ -8,10 +9,11 @@
 // a refresh that draws new cards in its place.
 
 import { completeItem, deleteItem, hardDeleteItem, openItem, pickFile, relocateFile, restoreItem } from "../api.js";
-import { appState } from "../state.js";
+import { announceItemsChanged } from "../state.js";
 import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
-import { getSourceDisplay, getTypeIcon, lineIcon } from "../utils/file-utils.js";
+import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
+import { ICONS } from "../utils/icons.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
 import { showToast } from "./toast.js";
@@ -39,33 +41,6 @@ const TEXT_RELOCATED = "File relocated.";
 export const UNDO_DURATION_MS = 5000;
 /** The view names drawn as the completed list. */
 export const COMPLETED_VIEWS = new Set(["done", "history"]);
-
-/** The action icons, each a function that draws a new node. */
-export const ICONS = Object.freeze({
-  open: () => lineIcon("open", [["path", { d: "M18 13.5V19a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V8a2 2 0 0 1 2-2h5.5" }], ["path", { d: "M15 3h6v6" }], ["path", { d: "M10 14L21 3" }]]),
-  done: () => lineIcon("done", [["path", { d: "M20 6L9 17l-5-5" }]]),
-  snooze: () => lineIcon("snooze", [["circle", { cx: 12, cy: 12, r: 9 }], ["path", { d: "M12 7v5l3 2" }]]),
-  reschedule: () =>
-    lineIcon("reschedule", [
-      ["rect", { x: 3, y: 4, width: 18, height: 17, rx: 2 }],
-      ["path", { d: "M16 2v4M8 2v4M3 10h18" }],
-      ["path", { d: "M11 13.5l2.5 2.5-2.5 2.5" }],
-    ]),
-  delete: () =>
-    lineIcon("delete", [
-      ["path", { d: "M3 6h18" }],
-      ["path", { d: "M19 6l-1 14a2 2 0 0 1-2 2H8a2 2 0 0 1-2-2L5 6" }],
-      ["path", { d: "M9 6V4a1 1 0 0 1 1-1h4a1 1 0 0 1 1 1v2" }],
-      ["path", { d: "M10 11v6M14 11v6" }],
-    ]),
-  restore: () => lineIcon("restore", [["path", { d: "M3 12a9 9 0 1 0 2.6-6.4L3 8" }], ["path", { d: "M3 3v5h5" }]]),
-  check: () => lineIcon("check", [["path", { d: "M20 6L9 17l-5-5" }]]),
-});
-
-// The shell re-reads the current view (and the counts) whenever items change.
-function refreshView() {
-  appState.emit("items-changed");
-}
 
 function button(className, label, icon) {
   const node = el("button", className, icon);
@@ -114,7 +89,7 @@ function metaTag(item, completedMode) {
 
 function undoRestore(id) {
   // A failed undo is left to the page's global rejection handler.
-  return { text: TEXT_UNDO, callback: () => restoreItem(id).then(refreshView) };
+  return { text: TEXT_UNDO, callback: () => restoreItem(id).then(() => announceItemsChanged()) };
 }
 
 /** Completes the item and offers to undo it. */
@@ -126,7 +101,7 @@ export async function markItemDone(item) {
     return;
   }
   showToast(TEXT_DONE_TOAST, "success", UNDO_DURATION_MS, undoRestore(item.id));
-  refreshView();
+  announceItemsChanged();
 }
 
 /**
@@ -143,7 +118,7 @@ export async function removeItem(item, { permanently }) {
   }
   if (permanently) showToast(TEXT_PERMANENTLY_DELETED, "info");
   else showToast(TEXT_DELETED, "info", UNDO_DURATION_MS, undoRestore(item.id));
-  refreshView();
+  announceItemsChanged();
 }
 
 async function restoreWithMessage(item) {
@@ -154,7 +129,7 @@ async function restoreWithMessage(item) {
     return;
   }
   showToast(TEXT_ITEM_RESTORED, "info");
-  refreshView();
+  announceItemsChanged();
 }
 
 // A missing file may be looked for again and the item pointed at it. What
@@ -176,7 +151,7 @@ async function openSource(item) {
   if (!path) return;
   await relocateFile(item.id, path);
   showToast(TEXT_RELOCATED, "success");
-  refreshView();
+  announceItemsChanged();
 }
 
 // Opening the drawer unmarks the card it was last opened from; only then is
@@ -258,9 +233,18 @@ export function newestFirst(items) {
   });
 }
 
+/**
+ * Fills `container` with the items' cards as drawn in the named view, in the
+ * order given, in place of what it held; answers the container.
+ */
+export function drawCards(container, items, viewName) {
+  container.replaceChildren(...items.map((item) => renderItemCard(item, viewName)));
+  return container;
+}
+
 /** Draws the completed list into `item-list-inner`, newest first. */
 export function renderItemList(items, viewName) {
   const inner = document.getElementById("item-list-inner");
   if (!inner) return;
-  inner.replaceChildren(...newestFirst(items).map((item) => renderItemCard(item, viewName)));
+  drawCards(inner, newestFirst(items), viewName);
 }

@@ -5,11 +5,10 @@
 // The frame (app.js) opens it from the sidebar's add button, Ctrl+N and
 // Ctrl+Shift+L, and closes it on Escape. The command palette and the Inbox's
 // empty state open it too, and Upcoming's empty state through the sidebar's
-// button. `initQuickAdd` wires only the dialog's own controls. Nothing is
-// kept between openings.
+// button. `initQuickAdd` takes the dialog's overlay and the store, and wires
+// only the dialog's own controls. Nothing is kept between openings.
 
 import { detectItemType, getFileMetadata, pickFile, pickFolder } from "../api.js";
-import { store } from "../store.js";
 import { onBackdropClick } from "../utils/dom.js";
 import { lastPathSegment } from "../utils/file-utils.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
@@ -28,59 +27,59 @@ const TYPED_KINDS = new Map([
   ["qa-stack", { kind: "stack", placeholder: TEXT_STACK_PLACEHOLDER }],
 ]);
 
-const byId = (id) => document.getElementById(id);
+// The dialog set up by initQuickAdd: its overlay, its parts and the store.
+let dialog = null;
 
 // The kind whose text is being typed, or null while the grid shows.
 let chosenKind = null;
 
 function showGrid() {
   chosenKind = null;
-  const grid = byId("qa-grid");
-  if (grid) grid.hidden = false;
-  const area = byId("qa-input-area");
-  if (area) area.hidden = true;
-  const field = byId("qa-input");
-  if (field) {
-    field.value = "";
-    field.placeholder = "";
-  }
+  dialog.grid.hidden = false;
+  dialog.inputArea.hidden = true;
+  dialog.field.value = "";
+  dialog.field.placeholder = "";
 }
 
 /** Opens the dialog reset to its choice of kind. */
 export function openQuickAdd() {
-  const overlay = byId("quick-add-modal");
-  if (!overlay) return;
+  if (!dialog) return;
   showGrid();
-  overlay.hidden = false;
-  byId("qa-task")?.focus();
+  dialog.overlay.hidden = false;
+  dialog.part("qa-task")?.focus();
 }
 
 /** Closes the dialog, discarding what was typed. */
 export function closeQuickAdd() {
-  const overlay = byId("quick-add-modal");
-  if (overlay) overlay.hidden = true;
+  if (!dialog) return;
+  dialog.overlay.hidden = true;
   showGrid();
+}
+
+/** Whether the dialog is showing. */
+export function isQuickAddOpen() {
+  return dialog?.overlay.hidden === false;
 }
 
 function chooseTypedKind(buttonId) {
   const { kind, placeholder } = TYPED_KINDS.get(buttonId);
   chosenKind = kind;
-  byId("qa-grid").hidden = true;
-  byId("qa-input-area").hidden = false;
-  const field = byId("qa-input");
+  dialog.grid.hidden = true;
+  dialog.inputArea.hidden = false;
+  const { field } = dialog;
   field.placeholder = placeholder;
   field.value = "";
   field.focus();
 }
 
 function putAway(pending) {
-  store.set("pendingItems", [pending]);
+  dialog.store.set("pendingItems", [pending]);
   showScheduleSheet();
 }
 
 function submitTypedText() {
   if (!chosenKind) return;
-  const text = byId("qa-input").value.trim();
+  const text = dialog.field.value.trim();
   if (!text) return;
   const kind = chosenKind;
   closeQuickAdd();
@@ -134,26 +133,29 @@ async function captureFolder() {
   putAway({ title: lastPathSegment(path) || path, item_type: "folder", category: "files", source_path: path });
 }
 
-let wired = false;
-
-/** Wires the dialog's kind buttons, field and overlay; once, at start-up. */
-export function initQuickAdd() {
-  const overlay = byId("quick-add-modal");
-  if (wired || !overlay) return;
-  wired = true;
+/**
+ * Sets the dialog up on `overlay` (the dialog's overlay with its kind
+ * buttons, field and buttons) and wires them and the backdrop; a chosen
+ * item is put into `store` for the schedule sheet. Only the first call does
+ * anything.
+ */
+export function initQuickAdd(overlay, { store }) {
+  if (dialog || !overlay) return;
+  const part = (id) => overlay.querySelector(`#${id}`);
+  dialog = { overlay, store, part, grid: part("qa-grid"), inputArea: part("qa-input-area"), field: part("qa-input") };
 
   for (const buttonId of TYPED_KINDS.keys()) {
-    byId(buttonId)?.addEventListener("click", () => chooseTypedKind(buttonId));
+    part(buttonId)?.addEventListener("click", () => chooseTypedKind(buttonId));
   }
-  byId("qa-file")?.addEventListener("click", () => {
+  part("qa-file")?.addEventListener("click", () => {
     captureFile();
   });
-  byId("qa-folder")?.addEventListener("click", () => {
+  part("qa-folder")?.addEventListener("click", () => {
     captureFolder();
   });
-  byId("qa-back")?.addEventListener("click", () => showGrid());
-  byId("qa-next")?.addEventListener("click", () => submitTypedText());
-  byId("qa-input")?.addEventListener("keydown", (event) => {
+  part("qa-back")?.addEventListener("click", () => showGrid());
+  part("qa-next")?.addEventListener("click", () => submitTypedText());
+  dialog.field.addEventListener("keydown", (event) => {
     if (event.key !== "Enter" || event.isComposing) return;
     event.preventDefault();
     submitTypedText();

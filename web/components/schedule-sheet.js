@@ -5,11 +5,11 @@
 // A capture path (a drop, the quick-add dialog, Home's file button) stores
 // the pending items and calls `showScheduleSheet`. The close button and a
 // click outside the dialog drop them; Escape (app.js) only hides the sheet,
-// so the same items come back when it is shown again.
+// so the same items come back when it is shown again. The frame hands over
+// the overlay with the store and the bus (`initScheduleSheet`).
 
 import { addItem } from "../api.js";
-import { appState } from "../state.js";
-import { store } from "../store.js";
+import { announceItemsChanged } from "../state.js";
 import { getCustomDateTime, resolveSchedule, todayDateString } from "../utils/date-utils.js";
 import { onBackdropClick } from "../utils/dom.js";
 import { showToast } from "./toast.js";
@@ -21,10 +21,12 @@ const TEXT_SCHEDULED = "Scheduled!";
 const TEXT_ADDED_SOMEDAY = "Added to Someday.";
 const TEXT_SAVE_FAILED = "Failed to save item(s).";
 
-const byId = (id) => document.getElementById(id);
+// The sheet set up by initScheduleSheet: its overlay, its parts, the store
+// and the bus.
+let sheet = null;
 
 function pendingList() {
-  const pending = store.get("pendingItems");
+  const pending = sheet.store.get("pendingItems");
   return Array.isArray(pending) ? pending : [];
 }
 
@@ -34,31 +36,26 @@ function titleFor(pendingList) {
 }
 
 function setTitle() {
-  const title = byId("schedule-modal-title");
-  if (title) title.textContent = titleFor(pendingList());
+  sheet.title.textContent = titleFor(pendingList());
 }
 
 /** Shows the sheet for the current `pendingItems`; the date and time keep their last values. */
 export function showScheduleSheet() {
-  const overlay = byId("schedule-modal");
-  if (!overlay) return;
+  if (!sheet) return;
   setTitle();
-  const custom = byId("schedule-custom");
-  if (custom) custom.hidden = true;
-  const note = byId("schedule-note-input");
-  if (note) note.value = "";
-  overlay.hidden = false;
+  sheet.custom.hidden = true;
+  sheet.note.value = "";
+  sheet.overlay.hidden = false;
 }
 
 /** Hides the sheet and nothing else: `pendingItems` stays as it is. */
 export function hideScheduleSheet() {
-  const overlay = byId("schedule-modal");
-  if (overlay) overlay.hidden = true;
+  if (sheet) sheet.overlay.hidden = true;
 }
 
 function dismissSheet() {
   hideScheduleSheet();
-  store.set("pendingItems", null);
+  sheet.store.set("pendingItems", null);
 }
 
 // Missing, empty and zero file facts are all sent as "none".
@@ -88,7 +85,8 @@ async function save(moment) {
   const pending = pendingList();
   if (pending.length === 0 || saving) return;
   saving = true;
-  const noteText = byId("schedule-note-input")?.value.trim() ?? "";
+  const { store, bus } = sheet;
+  const noteText = sheet.note.value.trim();
   const note = noteText || null;
   let added = 0;
   try {
@@ -106,7 +104,7 @@ async function save(moment) {
         store.set("pendingItems", pending.slice(added));
         setTitle();
       }
-      appState.emit("items-changed");
+      announceItemsChanged(bus);
     }
     return;
   } finally {
@@ -117,35 +115,30 @@ async function save(moment) {
   // the sheet for it; that one stays.
   if (store.get("pendingItems") === pending) {
     hideScheduleSheet();
-    const noteField = byId("schedule-note-input");
-    if (noteField) noteField.value = "";
-    const custom = byId("schedule-custom");
-    if (custom) custom.hidden = true;
+    sheet.note.value = "";
+    sheet.custom.hidden = true;
     store.set("pendingItems", null);
   }
   showToast(moment === null ? TEXT_ADDED_SOMEDAY : TEXT_SCHEDULED, "success");
   // The shell redraws the current view and the counts.
-  appState.emit("items-changed");
+  announceItemsChanged(bus);
 }
 
 function showCustomSection() {
-  const custom = byId("schedule-custom");
-  if (custom) custom.hidden = false;
-  const date = byId("schedule-date");
-  if (!date) return;
-  date.value = todayDateString();
-  date.focus();
+  sheet.custom.hidden = false;
+  sheet.date.value = todayDateString();
+  sheet.date.focus();
 }
 
 // An emptied time field makes getCustomDateTime throw; the rejection is left
 // to the page's global handler, which reports it, and nothing is saved.
 async function saveAtCustomTime() {
-  const date = byId("schedule-date")?.value ?? "";
+  const date = sheet.date.value;
   if (!date) {
     showToast(TEXT_NO_DATE, "error");
     return;
   }
-  await save(getCustomDateTime(date, byId("schedule-time")?.value ?? ""));
+  await save(getCustomDateTime(date, sheet.time.value));
 }
 
 function onClick(event) {
@@ -164,13 +157,25 @@ function onClick(event) {
   if (target.closest("#schedule-custom-save")) saveAtCustomTime();
 }
 
-let wired = false;
-
-/** Wires the sheet's choices, custom time, close button and backdrop; once, at start-up. */
-export function initScheduleSheet() {
-  const overlay = byId("schedule-modal");
-  if (wired || !overlay) return;
-  wired = true;
+/**
+ * Sets the sheet up on `overlay` (the sheet's overlay with its title, choices,
+ * date, time and note fields and buttons) and wires them and the backdrop.
+ * The pending items are read from `store`; `bus` hears of every addition.
+ * Only the first call does anything.
+ */
+export function initScheduleSheet(overlay, { store, bus }) {
+  if (sheet || !overlay) return;
+  const part = (id) => overlay.querySelector(`#${id}`);
+  sheet = {
+    overlay,
+    store,
+    bus,
+    title: part("schedule-modal-title"),
+    custom: part("schedule-custom"),
+    date: part("schedule-date"),
+    time: part("schedule-time"),
+    note: part("schedule-note-input"),
+  };
 
   // Letting go over the backdrop after selecting the note's text keeps the items.
   onBackdropClick(overlay, () => dismissSheet());

@@ -18,9 +18,9 @@ import {
   saveSetting,
   setAutostart,
 } from "../api.js";
-import { applyTheme } from "../app.js";
-import { appState } from "../state.js";
+import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
+import { applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
 import { el } from "../utils/dom.js";
 import { showToast } from "./toast.js";
 
@@ -72,9 +72,6 @@ const THEMES = [
   ["dark", TEXT_THEME_DARK],
   ["system", TEXT_THEME_SYSTEM],
 ];
-// What the page shows for a missing or unknown theme (the style sheets fall
-// back to the light colours).
-const FALLBACK_THEME = "light";
 
 // Backup rejections carry this word when the user closed the file dialog.
 const CANCELLED = "cancelled";
@@ -94,7 +91,8 @@ function remember(key, value) {
 
 /** The theme button drawn as active for a stored value. */
 function activeTheme(value) {
-  return THEMES.some(([theme]) => theme === value) ? value : FALLBACK_THEME;
+  // The style sheets fall back to the default's colours for any other value.
+  return THEMES.some(([theme]) => theme === value) ? value : DEFAULT_THEME;
 }
 
 // Failures travel as the native side's own text, which is shown unchanged.
@@ -231,7 +229,7 @@ async function runBackup(command) {
 // view are read again, and so are the settings, with the theme and this panel
 // following them.
 async function reloadAfterImport() {
-  appState.emit("items-changed");
+  announceItemsChanged();
   let settings;
   try {
     settings = await getAllSettings();
@@ -240,7 +238,7 @@ async function reloadAfterImport() {
     return;
   }
   store.set("settings", settings);
-  applyTheme(settings?.theme || FALLBACK_THEME);
+  applyThemeOf(settings);
   if (store.get("currentView") === "settings") await renderSettings();
 }
 
@@ -254,7 +252,7 @@ async function clearDone() {
     return;
   }
   showToast(`${TEXT_CLEARED_PREFIX}${removed}${TEXT_CLEARED_SUFFIX}`, "info");
-  appState.emit("items-changed");
+  announceItemsChanged();
 }
 
 async function openDataFolder() {

@@ -4,11 +4,11 @@
 //
 // The sheet acts on the store's `snoozeItemId`; `snoozeMode` ("snooze" or
 // "reschedule") picks the success message. It is shown and hidden with the
-// `hidden` attribute of `snooze-modal`.
+// `hidden` attribute of its overlay, `snooze-modal` in the main document,
+// which the frame hands over with the store and the bus (`initSnoozeSheet`).
 
 import { snoozeItem } from "../api.js";
-import { appState } from "../state.js";
-import { store } from "../store.js";
+import { announceItemsChanged } from "../state.js";
 import { getCustomDateTime, resolveSchedule } from "../utils/date-utils.js";
 import { showToast } from "./toast.js";
 
@@ -20,45 +20,39 @@ const TEXT_SNOOZE_FAILED = "Failed to snooze.";
 const TEXT_NO_TIME = "Please select a date and time.";
 const TEXT_SCHEDULE_FAILED = "Failed to schedule.";
 
-function sheet() {
-  return document.getElementById("snooze-modal");
-}
-
-// The shell re-reads the current view whenever items change.
-function refreshView() {
-  appState.emit("items-changed");
-}
+// The sheet set up by initSnoozeSheet: its overlay, its parts, the store
+// and the bus.
+let sheet = null;
 
 /**
  * Opens the sheet on an item: stores its id and the mode, and titles the
  * sheet for that mode.
  */
 export function showSnoozeSheet(itemId, mode) {
+  if (!sheet) return;
+  const { store, overlay, title } = sheet;
   store.set("snoozeItemId", itemId);
   store.set("snoozeMode", mode);
-  const title = document.getElementById("snooze-modal-title");
-  if (title) title.textContent = mode === "reschedule" ? TEXT_RESCHEDULE_TITLE : TEXT_SNOOZE_TITLE;
-  const overlay = sheet();
-  if (overlay) overlay.hidden = false;
+  title.textContent = mode === "reschedule" ? TEXT_RESCHEDULE_TITLE : TEXT_SNOOZE_TITLE;
+  overlay.hidden = false;
 }
 
 /** Hides the sheet and nothing else: the item and the mode stay stored. */
 export function hideSnoozeSheet() {
-  const overlay = sheet();
-  if (overlay) overlay.hidden = true;
+  if (sheet) sheet.overlay.hidden = true;
 }
 
 function dismissSheet() {
   hideSnoozeSheet();
-  store.set("snoozeItemId", null);
+  sheet.store.set("snoozeItemId", null);
 }
 
 function successMessage() {
-  return store.get("snoozeMode") === "reschedule" ? TEXT_RESCHEDULED : TEXT_SNOOZED;
+  return sheet.store.get("snoozeMode") === "reschedule" ? TEXT_RESCHEDULED : TEXT_SNOOZED;
 }
 
 async function snoozeWithPreset(key) {
-  const id = store.get("snoozeItemId");
+  const id = sheet.store.get("snoozeItemId");
   if (!id) return;
   const until = resolveSchedule(key);
   if (!until) return;
@@ -71,7 +65,7 @@ async function snoozeWithPreset(key) {
   }
   dismissSheet();
   showToast(successMessage(), "success");
-  refreshView();
+  announceItemsChanged(sheet.bus);
 }
 
 // The field's value is a local "YYYY-MM-DDTHH:MM", with seconds when the
@@ -82,10 +76,10 @@ function customMoment(value) {
 }
 
 async function snoozeAtCustomTime() {
-  const id = store.get("snoozeItemId");
+  const id = sheet.store.get("snoozeItemId");
   if (!id) return;
-  const field = document.getElementById("snooze-custom-time");
-  if (!field || !field.value) {
+  const field = sheet.customTime;
+  if (!field.value) {
     showToast(TEXT_NO_TIME, "error");
     return;
   }
@@ -99,13 +93,13 @@ async function snoozeAtCustomTime() {
   dismissSheet();
   field.value = "";
   showToast(successMessage(), "success");
-  refreshView();
+  announceItemsChanged(sheet.bus);
 }
 
 function onClick(event) {
-  const overlay = sheet();
+  const { overlay } = sheet;
   const target = event.target;
-  if (!overlay || typeof target?.closest !== "function" || !overlay.contains(target)) return;
+  if (typeof target?.closest !== "function") return;
   if (target === overlay || target.closest("#snooze-modal-close")) {
     dismissSheet();
     return;
@@ -122,12 +116,16 @@ function onKeyDown(event) {
   if (event.key === "Escape") hideSnoozeSheet();
 }
 
-let wired = false;
-
-/** Wires the sheet's buttons, the click outside it and Escape; once per document. */
-export function initSnoozeSheet() {
-  if (wired) return;
-  wired = true;
-  document.addEventListener("click", onClick);
-  document.addEventListener("keydown", onKeyDown);
+/**
+ * Sets the sheet up on `overlay` (the sheet's overlay with its title, presets,
+ * chosen-time field and buttons) and wires them, the click outside the
+ * dialog and Escape. The sheet keeps its item and mode in `store` and tells
+ * `bus` of every change. Only the first call does anything.
+ */
+export function initSnoozeSheet(overlay, { store, bus }) {
+  if (sheet || !overlay) return;
+  const part = (id) => overlay.querySelector(`#${id}`);
+  sheet = { overlay, store, bus, title: part("snooze-modal-title"), customTime: part("snooze-custom-time") };
+  overlay.addEventListener("click", onClick);
+  overlay.ownerDocument.addEventListener("keydown", onKeyDown);
 }

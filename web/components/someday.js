@@ -2,10 +2,10 @@
 // (to watch, to read, ...). Every call redraws from a fresh read, and the
 // call whose read completes last decides what is shown.
 
-import { el, styled } from "../utils/dom.js";
-import { lineIcon } from "../utils/file-utils.js";
+import { el } from "../utils/dom.js";
+import { ICONS } from "../utils/icons.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
-import { renderItemCard } from "./item-list.js";
+import { drawCards } from "./item-list.js";
 
 const VIEW = "someday";
 const TEXT_TITLE = "Someday";
@@ -37,29 +37,12 @@ export function groupItems(items) {
   return [...byGroup].filter(([, members]) => members.length > 0);
 }
 
-function sectionHeading(text) {
-  return styled(el("h2", "view-section-title", text), { color: "var(--text-tertiary)" });
-}
-
-// Compact cards in the plain look, apart rather than merged into one block.
-function plainCard(item) {
-  return styled(renderItemCard(item, VIEW), {
-    margin: "0",
-    "border-radius": "var(--radius-md)",
-    background: "var(--bg-surface)",
-    border: "1px solid var(--border-default)",
-    "box-shadow": "none",
-  });
-}
-
+// Compact cards in the plain look, apart rather than merged into one block
+// (components.css).
 function category(group, members) {
-  const cards = styled(el("div", "", ...members.map(plainCard)), {
-    display: "flex",
-    "flex-direction": "column",
-    gap: "12px",
-  });
+  const cards = drawCards(el("div", "someday-cards"), members, VIEW);
   cards.dataset.density = "compact";
-  const cell = el("div", "someday-category", sectionHeading(group), cards);
+  const cell = el("div", "someday-category", el("h2", "view-section-title", group), cards);
   cell.dataset.group = group;
   return cell;
 }
@@ -69,17 +52,11 @@ function header(count) {
   rediscover.type = "button";
   rediscover.addEventListener("click", () => window.alert(TEXT_REDISCOVER_MESSAGE));
   const titles = el("div", "", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_COUNT_LINE(count)));
-  return styled(el("div", "view-header", titles, rediscover), {
-    display: "flex",
-    "justify-content": "space-between",
-    "align-items": "flex-start",
-    gap: "16px",
-  });
+  return el("div", "view-header someday-header", titles, rediscover);
 }
 
 function emptySomeday() {
-  const icon = lineIcon("someday-empty", [["path", { d: "M12 2v20M17 5H9.5a3.5 3.5 0 0 0 0 7h5a3.5 3.5 0 0 1 0 7H6" }]]);
-  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
+  return emptyState(ICONS["someday-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
 /** Draws Someday into `someday-content`. */
@@ -94,11 +71,7 @@ export async function renderSomeday() {
     return;
   }
 
-  const grid = styled(el("div", "", ...groupItems(items).map(([group, members]) => category(group, members))), {
-    display: "grid",
-    "grid-template-columns": "repeat(auto-fill, minmax(300px, 1fr))",
-    gap: "32px",
-  });
+  const grid = el("div", "someday-grid", ...groupItems(items).map(([group, members]) => category(group, members)));
   grid.id = "someday-grid";
   container.replaceChildren(header(items.length), grid);
 }

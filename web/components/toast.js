@@ -1,19 +1,26 @@
 // Short messages in the corner of the window, some with an undo button.
-// Any number can be shown at once; each counts down on its own timers.
+// Any number can be shown at once; each counts down on its own timers. They
+// go into the area the frame hands over with `initToasts`.
 
 const DEFAULT_DURATION_MS = 3000;
 // How long a leaving toast stays in place while it slides out.
 const EXIT_MS = 200;
 
+let area = null;
+
+/** Makes `root` (the toast area) the place where toasts are shown. */
+export function initToasts(root) {
+  area = root;
+}
+
 /**
  * Shows `message` as plain text. `type` is "info", "success" or "error";
  * `action`, when given, is `{ text, callback }` and becomes a button that
  * runs the callback (without waiting for it) and dismisses the toast.
- * Without the toast area in the document nothing is shown.
+ * Before the toast area is handed over nothing is shown.
  */
 export function showToast(message, type = "info", duration = DEFAULT_DURATION_MS, action = null) {
-  const container = document.getElementById("toast-container");
-  if (!container) return;
+  if (!area) return;
 
   const toast = document.createElement("div");
   toast.className = `toast toast-${type}`;
@@ -52,6 +59,6 @@ export function showToast(message, type = "info", duration = DEFAULT_DURATION_MS
   }
 
   toast.addEventListener("click", dismiss);
-  container.append(toast);
+  area.append(toast);
   timer = setTimeout(dismiss, duration);
 }

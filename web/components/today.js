@@ -6,8 +6,9 @@
 import { store } from "../store.js";
 import { DAY_MS, categorizeItem, formatTime, sameLocalDay } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
+import { ICONS } from "../utils/icons.js";
 import { emptyState, loadSourceList } from "./category-view.js";
-import { ICONS, renderItemCard } from "./item-list.js";
+import { renderItemCard } from "./item-list.js";
 import { renderTimeline, returnTime } from "./timeline.js";
 
 const VIEW = "today";

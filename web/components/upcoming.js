@@ -4,8 +4,8 @@
 // what is shown.
 
 import { formatTime, getDateGroup } from "../utils/date-utils.js";
-import { el, styled } from "../utils/dom.js";
-import { lineIcon } from "../utils/file-utils.js";
+import { el } from "../utils/dom.js";
+import { ICONS } from "../utils/icons.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
 import { renderTimeline, returnTime } from "./timeline.js";
@@ -59,19 +59,12 @@ function addSomething() {
   document.getElementById("sidebar-add-btn")?.click();
 }
 
+// Its icon is drawn thinner than the other views' (main.css).
 function emptyUpcoming() {
-  const icon = lineIcon("upcoming-empty", [
-    ["rect", { x: 3, y: 4, width: 18, height: 17, rx: 2 }],
-    ["path", { d: "M16 2v4M8 2v4M3 10h18" }],
-    ["circle", { cx: 12, cy: 15.5, r: 2, fill: "currentColor" }],
-  ]);
-  // Thinner than the other views' empty-state icons. Their stroke comes from
-  // main.css, which outweighs an attribute, so this one is set as a style.
-  styled(icon, { "stroke-width": "1" });
   const button = el("button", "btn btn-primary", TEXT_ADD_SOMETHING);
   button.type = "button";
   button.addEventListener("click", addSomething);
-  return emptyState(icon, TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
+  return emptyState(ICONS["upcoming-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
 /** Draws Upcoming into `upcoming-content`. */

@@ -11,12 +11,6 @@ export function el(tag, className, ...children) {
   return node;
 }
 
-/** Sets inline style properties, custom properties included. */
-export function styled(node, properties) {
-  for (const [name, value] of Object.entries(properties)) node.style.setProperty(name, value);
-  return node;
-}
-
 /**
  * Calls `handler` for a click on the overlay itself, unless the press began
  * inside the dialog: selecting text in a field and letting go over the

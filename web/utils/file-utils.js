@@ -1,9 +1,11 @@
 // What kind of thing an item is, as an icon, and the short forms of its
 // source that cards and lists show.
 //
-// Icons are built as SVG nodes rather than markup text, so that callers
-// append them like any other node: `box.append(getTypeIcon(type, source))`.
-// Each call answers a new node.
+// Type icons are SVG nodes drawn with the helpers of icons.js, so that
+// callers append them like any other node: `box.append(getTypeIcon(type,
+// source))`. Each call answers a new node.
+
+import { drawSvg, lineIcon } from "./icons.js";
 
 const WEB_PREFIXES = ["http://", "https://"];
 
@@ -20,7 +22,6 @@ const WEB_GREEN = "#0F9D58";
 const FOLDER_YELLOW = "#FFCA28";
 
 const WHITE = "#FFFFFF";
-const SVG_NS = "http://www.w3.org/2000/svg";
 
 /**
  * Whether a source is a web address. Only these exact, lower-case schemes
@@ -66,42 +67,6 @@ export function getSourceDisplay(source) {
   return lastPathSegment(text) || text;
 }
 
-// ---- Drawing --------------------------------------------------------------
-
-// A shape is [tag, attributes] or [tag, attributes, text].
-function drawSvg(name, rootAttributes, shapes) {
-  const svg = document.createElementNS(SVG_NS, "svg");
-  for (const [key, value] of Object.entries(rootAttributes)) svg.setAttribute(key, String(value));
-  svg.setAttribute("data-icon", name);
-  for (const [tag, attributes, text] of shapes) {
-    const node = document.createElementNS(SVG_NS, tag);
-    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
-    if (text) node.textContent = text;
-    svg.append(node);
-  }
-  return svg;
-}
-
-const LINE_DRAWING = {
-  viewBox: "0 0 24 24",
-  fill: "none",
-  stroke: "currentColor",
-  "stroke-width": 2,
-  "stroke-linecap": "round",
-  "stroke-linejoin": "round",
-  "aria-hidden": "true",
-};
-
-const FILLED = { viewBox: "0 0 24 24", "aria-hidden": "true" };
-
-/**
- * A line drawing on the 24-unit grid, stroked 2 wide in the current text
- * colour: the look of every action icon and outline type icon.
- */
-export function lineIcon(name, shapes) {
-  return drawSvg(name, LINE_DRAWING, shapes);
-}
-
 // ---- Outline type icons ----------------------------------------------------
 
 const PAGE = ["path", { d: "M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z" }];
@@ -143,6 +108,9 @@ function outlineTypeIcon(itemType) {
 }
 
 // ---- Tiles ------------------------------------------------------------------
+
+// Filled drawings on the 24-unit grid: each brings its own colours.
+const FILLED = { viewBox: "0 0 24 24", "aria-hidden": "true" };
 
 const TILE = (colour) => ["rect", { width: 24, height: 24, rx: 4, fill: colour }];
 

@@ -1,8 +1,10 @@
-// A main-window document in jsdom for the page-module tests: the regions the
-// cards, sheets, drawer, menu and toasts look up by id, installed as the
-// globals the page modules use. Load the modules (dynamic import) only after
-// `installPage` has resolved, so that they find a finished document. Tests of
-// the whole frame install the program's own main document instead.
+// A page in jsdom for the page-module tests, installed as the globals the
+// page modules use. A test places the regions it needs, taken from the
+// program's own main document as written there (`placeMainParts`), and hands
+// them to the components it tests, as the frame does. Load the modules
+// (dynamic import) only after `installPage` has resolved, so that they find a
+// finished document. Tests of the whole frame install the program's own main
+// document instead.
 /* global window, document -- installed by installPage and installMainDocument below */
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -11,60 +13,13 @@ import { JSDOM } from "jsdom";
 
 import { answerFrom, commandName, installFakeShell } from "./fake-shell.js";
 
-// The ids and classes of the main document that these components use. No
-// labels: the tests find everything by id, class and data key.
-const MAIN_DOCUMENT = `
-<div id="app">
-  <main id="main-content">
-    <section id="inbox-view" class="item-list-container"><div id="inbox-content"></div></section>
-    <section id="item-list-container" class="item-list-container"><div id="item-list-inner"></div></section>
-  </main>
-  <aside id="inspector-panel" class="detail-drawer">
-    <div class="drawer-header">
-      <h2 id="drawer-title"></h2>
-      <button id="inspector-close" type="button"><svg><path d="M6 6l12 12"/></svg></button>
-    </div>
-    <div class="drawer-content">
-      <div class="drawer-section"><label class="drawer-label"></label><input id="inspector-item-title" class="input"></div>
-      <div class="drawer-section"><label class="drawer-label"></label><textarea id="inspector-note" class="input" rows="4"></textarea></div>
-      <div class="drawer-section"><label class="drawer-label"></label><input id="inspector-path" class="input" readonly></div>
-    </div>
-    <div class="drawer-footer">
-      <button id="inspector-open-action" type="button" class="btn btn-primary"></button>
-      <button id="inspector-save" type="button" class="btn btn-secondary"></button>
-    </div>
-  </aside>
-</div>
-<div id="snooze-modal" class="modal-overlay" hidden>
-  <div class="modal schedule-modal" role="dialog">
-    <div class="modal-header">
-      <h3 id="snooze-modal-title" class="modal-title"></h3>
-      <button id="snooze-modal-close" type="button"><svg><path d="M6 6l12 12"/></svg></button>
-    </div>
-    <div id="snooze-options">
-      <button type="button" class="schedule-btn" data-snooze="30_min"><svg><circle r="9"/></svg><span></span></button>
-      <button type="button" class="schedule-btn" data-snooze="1_hour"><svg><circle r="9"/></svg><span></span></button>
-      <button type="button" class="schedule-btn" data-snooze="later_today"><svg><circle r="9"/></svg><span></span></button>
-      <button type="button" class="schedule-btn" data-snooze="tomorrow"><svg><circle r="9"/></svg><span></span></button>
-      <button type="button" class="schedule-btn" data-snooze="this_weekend"><svg><circle r="9"/></svg><span></span></button>
-      <button type="button" class="schedule-btn" data-snooze="next_week"><svg><circle r="9"/></svg><span></span></button>
-    </div>
-    <div>
-      <p></p>
-      <input type="datetime-local" id="snooze-custom-time" class="input">
-      <button type="button" id="btn-snooze-custom" class="btn btn-primary"></button>
-    </div>
-  </div>
-</div>
-<div id="toast-container"></div>
-`;
-
 /**
- * Installs a fresh main document as `window` and `document`; resolves once it
- * is complete. `file` names one of the program's own documents under web/
- * (such as "quick-capture.html") to load instead, as it is written.
+ * Installs a fresh page holding `body` (markup; empty by default) as `window`
+ * and `document`; resolves once it is complete. `file` names one of the
+ * program's own documents under web/ (such as "quick-capture.html") to load
+ * instead, as it is written.
  */
-export async function installPage({ body = MAIN_DOCUMENT, file = null } = {}) {
+export async function installPage({ body = "", file = null } = {}) {
   const html = file
     ? readFileSync(new URL(`../../../web/${file}`, import.meta.url), "utf8")
     : `<!doctype html><html><head><title>t</title></head><body>${body}</body></html>`;
@@ -96,13 +51,18 @@ export function installMainDocument() {
 }
 
 /**
- * The markup of the element with this id in the program's own main document,
- * as it is written: a real part (such as a sheet) for a smaller page.
+ * Appends the elements with these ids, taken from the program's own main
+ * document as written there, to the installed page's body; answers them in
+ * the order asked. They are real regions (a sheet, the drawer, the toast
+ * area) for a component to be handed.
  */
-export function mainDocumentPart(id) {
-  const part = new JSDOM(mainHtml()).window.document.getElementById(id);
-  assert.ok(part, `#${id} in the main document`);
-  return part.outerHTML;
+export function placeMainParts(...ids) {
+  const main = new window.DOMParser().parseFromString(mainHtml(), "text/html");
+  return ids.map((id) => {
+    const part = main.getElementById(id);
+    assert.ok(part, `#${id} in the main document`);
+    return document.body.appendChild(document.importNode(part, true));
+  });
 }
 
 /** Waits, up to a deadline, until `predicate` holds. */
