@@ -1,6 +1,9 @@
 // Lint for the page scripts and their tests. The no-unsanitized rules keep
 // markup built from data out of innerHTML, insertAdjacentHTML and the like:
-// user text reaches the DOM only as text.
+// user text reaches the DOM only as text. No module may import itself back
+// through others (import-x/no-cycle): the frame (app.js) composes the
+// components and hands them what they need, and nothing imports it back.
+import { importX } from "eslint-plugin-import-x";
 import noUnsanitized from "eslint-plugin-no-unsanitized";
 
 const readonly = (names) => Object.fromEntries(names.map((name) => [name, "readonly"]));
@@ -91,8 +94,9 @@ const nodeGlobals = readonly([
 ]);
 
 const shared = {
-  plugins: { "no-unsanitized": noUnsanitized },
+  plugins: { "import-x": importX, "no-unsanitized": noUnsanitized },
   rules: {
+    "import-x/no-cycle": "error",
     "no-unsanitized/property": "error",
     "no-unsanitized/method": "error",
     eqeqeq: "error",
