@@ -35,7 +35,7 @@ import { initSnoozeSheet } from "./components/snooze-sheet.js";
 import { initToasts, showToast } from "./components/toast.js";
 import { renderUpcoming } from "./components/upcoming.js";
 
-// Part of the frame's interface: components call it through theme.js.
+// The frame answers for the theme too; components take it from theme.js.
 export { applyTheme };
 
 const TEXT_GLOBAL_ERROR = (msg) => `Global Error: ${msg}`;
