@@ -35,7 +35,7 @@ const TEXT_LINK_PLACEHOLDER = "Paste a URL...";
 const TEXT_TOMORROW_GROUP = "Tomorrow";
 const TEXT_WAITING_NOW = "WAITING NOW";
 const TEXT_SOMEDAY_HEADING = "SOMEDAY (";
-const TEXT_ONE_THING = "1 things need your attention.";
+const TEXT_ONE_THING = "1 thing needs your attention.";
 const TEXT_DROP_HERE = "Drop files or links here";
 const TEXT_SEVERAL = (count) => `Schedule ${count} items together?`;
 

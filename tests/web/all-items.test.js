@@ -237,9 +237,9 @@ describe("row contents", () => {
     });
   }
 
-  test("one item still reads \"items\"", async () => {
+  test("one item reads \"1 item\"", async () => {
     await show([makeItem({ title: "Only" })]);
-    assert.equal(content().querySelector(".page-subtitle").textContent, "1 items in your library.");
+    assert.equal(content().querySelector(".page-subtitle").textContent, "1 item in your library.");
   });
 
   test("an empty library draws its empty state, without a button", async () => {

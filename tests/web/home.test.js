@@ -123,7 +123,7 @@ describe("dashboard", () => {
     assert.deepEqual(commandNames(sent), ["get_items"]);
     assert.equal(home().querySelector(".home-greeting-sub").textContent, "Here is what needs your attention.");
     assert.deepEqual(tiles(), [
-      { label: "Returned Today", count: "1 Items", icons: 1, more: null },
+      { label: "Returned Today", count: "1 Item", icons: 1, more: null },
       { label: "Waiting in Inbox", count: "2 Items", icons: 2, more: null },
     ]);
     assert.deepEqual(headings(), ["WAITING FOR YOU", "COMING UP", "QUICK DROP", "NEXT RETURN", "SOMEDAY (5)"]);

@@ -133,7 +133,7 @@ describe("Someday", () => {
   test("one item still reads \"things\"", async () => {
     serve([makeItem({ status: "someday", category: "watch" })]);
     await renderSomeday();
-    assert.equal(someday().querySelector(".page-subtitle").textContent, "1 things saved without a deadline.");
+    assert.equal(someday().querySelector(".page-subtitle").textContent, "1 thing saved without a deadline.");
   });
 
   test("with nothing left it draws its empty state, without a button", async () => {

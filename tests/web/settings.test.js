@@ -95,12 +95,12 @@ describe("drawing", () => {
     assert.deepEqual(rows, [
       ["General", [
         ["Your Name", "How Quorvel should greet you", "Save"],
-        ["Launch at Windows Startup", "Start Quorvel when you log in", ""],
+        ["Launch at Startup", "Start Quorvel when you log in", ""],
         ["Close to System Tray", "Keep Quorvel running in the background when closed", ""],
       ]],
       ["Appearance", [["Theme", null, "Light|Dark|System"]]],
       ["Quick Capture", [["Global Shortcut", "Ctrl + Shift + L", ""]]],
-      ["Notifications", [["Enable Reminders", "Show Windows notifications when items are due", ""]]],
+      ["Notifications", [["Enable Reminders", "Show desktop notifications when items are due", ""]]],
       ["Data", [
         ["Export Backup", null, "Export"],
         ["Import Backup", null, "Import"],
@@ -360,7 +360,7 @@ describe("data folder and clearing", () => {
   // confirmed, answer, toast
   const ROWS = [
     [true, 3, ["Cleared 3 completed items.", "info"]],
-    [true, 1, ["Cleared 1 completed items.", "info"]],
+    [true, 1, ["Cleared 1 completed item.", "info"]],
     [true, new Error("Failed to clear completed items: database is locked"),
       ["Failed to clear completed items: database is locked", "error"]],
     [false, 3, null],

@@ -207,12 +207,18 @@ test("main.css defines the type, spacing, radius and motion tokens on the root",
   }
 });
 
-test("every var() in the sheets names a token defined on the root, or gives a fallback", () => {
+// A component may keep a property of its own (a card's background, the
+// timeline's label width), defined on the component's rule rather than on
+// the root.
+test("every var() in the sheets names a token defined on the root or by a component's rule, or gives a fallback", () => {
   const defined = new Set();
   for (const name of ["themes.css", "main.css"]) {
     for (const rule of rulesOf(name).filter((r) => r.selector.startsWith(":root"))) {
       for (const token of customProperties(declarations(rule.body))) defined.add(token);
     }
+  }
+  for (const rule of rulesOf("components.css")) {
+    for (const token of customProperties(declarations(rule.body))) defined.add(token);
   }
   const missing = [];
   for (const name of SHEETS) {

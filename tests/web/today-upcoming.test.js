@@ -30,7 +30,7 @@ const T = Object.freeze({
   WAITING_NOW: "WAITING NOW",
   LATER_TODAY: "LATER TODAY",
   DONE_TODAY: "DONE TODAY",
-  ONE_THING: "1 things need your attention.",
+  ONE_THING: "1 thing needs your attention.",
   ZERO_THINGS: "0 things need your attention.",
   TODAY_EMPTY_TITLE: "Nothing for today.",
   TODAY_EMPTY_SUB: "Enjoy your free time, or add something for later.",
@@ -70,7 +70,12 @@ const groups = (root) => [...root.querySelectorAll(".upcoming-timeline > .timeli
 const marker = (group) => group.querySelector(".timeline-marker").textContent;
 const entries = (group) => [...group.querySelectorAll(".timeline-items > .timeline-entry")];
 const ids = (group) => entries(group).map((entry) => entry.querySelector(".item-card").dataset.id);
-const labels = (group) => entries(group).map((entry) => entry.querySelector(".timeline-time")?.textContent ?? null);
+// A label's lines (the day, when not today, then the clock time) joined by a blank.
+const labels = (group) =>
+  entries(group).map((entry) => {
+    const label = entry.querySelector(".timeline-time");
+    return label ? [...label.children].map((line) => line.textContent).join(" ") : null;
+  });
 const groupOfCard = (root, id) => root.querySelector(`.item-card[data-id="${id}"]`)?.closest(".timeline-group");
 
 // ---- Today ------------------------------------------------------------------
@@ -123,7 +128,7 @@ describe("Today", () => {
     assert.deepEqual(ids(later), ["b", "c", "a", "snoozed"]);
   });
 
-  test("labels show only the local clock time, even for an item a week overdue", { skip: NEEDS_EN_US }, async (t) => {
+  test("a label is the clock time, under the day when that is not today: a week overdue says so", { skip: NEEDS_EN_US }, async (t) => {
     mockClock(t)(NOW);
     serve([
       scheduled("old", utc("2024-06-05 09:05")),
@@ -131,7 +136,7 @@ describe("Today", () => {
     ]);
     await renderToday();
     const [overdue, later] = groups(today());
-    assert.deepEqual(labels(overdue).map((text) => text.replace(/\s/g, " ")), ["9:05 AM"]);
+    assert.deepEqual(labels(overdue).map((text) => text.replace(/\s/g, " ")), ["7 days ago 9:05 AM"]);
     assert.deepEqual(labels(later).map((text) => text.replace(/\s/g, " ")), ["7:00 PM"]);
   });
 
@@ -264,7 +269,7 @@ describe("Upcoming", () => {
     await renderUpcoming();
     const [tomorrow] = groups(upcoming());
     assert.deepEqual(ids(tomorrow), ["snoozed", "only-snoozed"]);
-    assert.deepEqual(labels(tomorrow).map((text) => text?.replace(/\s/g, " ") ?? null), ["8:30 AM", null]);
+    assert.deepEqual(labels(tomorrow).map((text) => text?.replace(/\s/g, " ") ?? null), ["Tomorrow 8:30 AM", null]);
   });
 
   test("with nothing ahead it draws its empty state, whose button works as the sidebar's add button", async (t) => {

@@ -13,6 +13,7 @@ import { categorizeItem } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
 import { displayTitle, newestFirst, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
@@ -20,7 +21,7 @@ import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
 const TEXT_TITLE = "All Items";
-const TEXT_COUNT_SUFFIX = " items in your library.";
+const TEXT_COUNT_LINE = (count) => `${counted(count, "item", "items")} in your library.`;
 const TEXT_FILTER_PLACEHOLDER = "Filter library...";
 const TEXT_TYPE_ALL = "Type: All";
 const TEXT_TYPE_FILE = "Type: File";
@@ -51,9 +52,8 @@ const TEXT_DELETE = "Delete";
 const TEXT_SELECT_SHOWN = "Select all shown items";
 const TEXT_SELECT_ROW = (title) => `Select ${title}`;
 const TEXT_SELECTED = (count) => `${count} selected`;
-const itemsWord = (count) => (count === 1 ? "item" : "items");
-const TEXT_MARKED_DONE = (count) => `Marked ${count} ${itemsWord(count)} done.`;
-const TEXT_DELETED = (count) => `Deleted ${count} ${itemsWord(count)}.`;
+const TEXT_MARKED_DONE = (count) => `Marked ${counted(count, "item", "items")} done.`;
+const TEXT_DELETED = (count) => `Deleted ${counted(count, "item", "items")}.`;
 
 const COLUMN_COUNT = 6;
 
@@ -345,7 +345,7 @@ export async function renderAllItems() {
     return;
   }
 
-  const header = el("div", "all-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", `${items.length}${TEXT_COUNT_SUFFIX}`));
+  const header = el("div", "all-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_COUNT_LINE(items.length)));
 
   const filter = el("input", "input all-filter");
   filter.type = "text";

@@ -11,6 +11,7 @@ import { categorizeItem } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { counted } from "../utils/wording.js";
 import { drawCards, renderItemCard } from "./item-list.js";
 import { pendingFromPickedFile } from "./quick-add.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
@@ -21,7 +22,6 @@ const TEXT_EVENING = "Good evening";
 /** The name a user goes by until they give one. */
 export const TEXT_DEFAULT_NAME = "Friend";
 const TEXT_ATTENTION = "Here is what needs your attention.";
-const TEXT_ITEMS_SUFFIX = " Items";
 const TEXT_RETURNED_TODAY = "Returned Today";
 const TEXT_WAITING_INBOX = "Waiting in Inbox";
 const TEXT_WAITING_FOR_YOU = "WAITING FOR YOU";
@@ -101,7 +101,7 @@ function tile(label, dotLook, items) {
     "div",
     "home-tile-text",
     el("div", "home-tile-label", label),
-    el("div", "home-tile-count", `${items.length}${TEXT_ITEMS_SUFFIX}`),
+    el("div", "home-tile-count", counted(items.length, "Item", "Items")),
   );
   return el("div", "home-tile", dot, text, el("div", "home-tile-icons", ...typeIcons(items, TILE_ICONS)));
 }

@@ -22,6 +22,7 @@ const TEXT_RESTORE = "Restore";
 const TEXT_MARK_DONE = "Mark done";
 const TEXT_UNTITLED = "Untitled Item";
 const TEXT_SOMEDAY = "Someday";
+const TEXT_DONE_AT = "Done";
 const TEXT_OPEN = "Open";
 const TEXT_SNOOZE = "Snooze";
 const TEXT_RESCHEDULE = "Reschedule";
@@ -71,7 +72,11 @@ function subtitleText(item) {
   return title === short ? null : short;
 }
 
+// A finished item says when it was finished; its old time no longer matters.
 function metaTag(item, completedMode) {
+  if (completedMode && item.completed_at) {
+    return el("span", "item-meta-tag", `${TEXT_DONE_AT} ${formatRelativeDate(item.completed_at)}`);
+  }
   if (item.scheduled_at) {
     const tag = el("span", "item-meta-tag", formatRelativeDate(item.snoozed_until || item.scheduled_at));
     if (!completedMode) {
@@ -163,11 +168,35 @@ function selectCard(card, item) {
 
 // ---- The card ---------------------------------------------------------------
 
+// The item each card or row on screen was drawn from, for what acts on the
+// element later (the context menu) without reading the list again.
+const itemsShown = new WeakMap();
+
+/** Records that `node` (a card or a row) shows `item`. */
+export function showsItem(node, item) {
+  itemsShown.set(node, item);
+}
+
+/** The item a card or row was drawn from, or null. */
+export function itemShownBy(node) {
+  return itemsShown.get(node) ?? null;
+}
+
+// A title cut short shows whole in its tooltip; one that fits has none.
+function offerWholeTitle(node, text) {
+  node.addEventListener("mouseenter", () => {
+    const cut = node.scrollHeight > node.clientHeight + 1 || node.scrollWidth > node.clientWidth + 1;
+    if (cut) node.title = text;
+    else node.removeAttribute("title");
+  });
+}
+
 /** A new card for the item as drawn in the named view; not yet placed. */
 export function renderItemCard(item, viewName) {
   const completedMode = COMPLETED_VIEWS.has(viewName);
   const card = el("div", item.status === "done" ? "item-card completed" : "item-card");
   card.dataset.id = item.id;
+  showsItem(card, item);
 
   const checkboxLabel = completedMode ? TEXT_RESTORE : TEXT_MARK_DONE;
   const checkbox = button(completedMode ? "item-checkbox checked" : "item-checkbox", checkboxLabel, ICONS.check());
@@ -178,7 +207,10 @@ export function renderItemCard(item, viewName) {
   const subtitle = subtitleText(item);
   const subtitleNode = el("div", "item-subtitle", subtitle ?? "");
   subtitleNode.hidden = subtitle === null;
-  const body = el("div", "item-body", el("div", "item-title", displayTitle(item)), subtitleNode);
+  const titleText = displayTitle(item);
+  const title = el("div", "item-title", titleText);
+  offerWholeTitle(title, titleText);
+  const body = el("div", "item-body", title, subtitleNode);
   const tag = metaTag(item, completedMode);
   if (tag) body.append(el("div", "item-meta", tag));
 

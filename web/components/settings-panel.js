@@ -22,6 +22,7 @@ import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
 import { applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
 import { el } from "../utils/dom.js";
+import { counted } from "../utils/wording.js";
 import { showToast } from "./toast.js";
 
 const TEXT_SECTION_GENERAL = "General";
@@ -33,7 +34,7 @@ const TEXT_NAME_LABEL = "Your Name";
 const TEXT_NAME_DESC = "How Quorvel should greet you";
 const TEXT_NAME_PLACEHOLDER = "Friend";
 const TEXT_SAVE = "Save";
-const TEXT_STARTUP_LABEL = "Launch at Windows Startup";
+const TEXT_STARTUP_LABEL = "Launch at Startup";
 const TEXT_STARTUP_DESC = "Start Quorvel when you log in";
 const TEXT_TRAY_LABEL = "Close to System Tray";
 const TEXT_TRAY_DESC = "Keep Quorvel running in the background when closed";
@@ -44,7 +45,7 @@ const TEXT_THEME_SYSTEM = "System";
 const TEXT_SHORTCUT_LABEL = "Global Shortcut";
 const TEXT_SHORTCUT_DESC = "Ctrl + Shift + L";
 const TEXT_REMINDERS_LABEL = "Enable Reminders";
-const TEXT_REMINDERS_DESC = "Show Windows notifications when items are due";
+const TEXT_REMINDERS_DESC = "Show desktop notifications when items are due";
 const TEXT_EXPORT_LABEL = "Export Backup";
 const TEXT_EXPORT = "Export";
 const TEXT_IMPORT_LABEL = "Import Backup";
@@ -59,8 +60,7 @@ const TEXT_STARTUP_ENABLED = "Startup enabled.";
 const TEXT_STARTUP_DISABLED = "Startup disabled.";
 const TEXT_STARTUP_FAILED = "Failed to change startup setting.";
 const TEXT_CLEAR_CONFIRM = "Permanently delete all completed items? This cannot be undone.";
-const TEXT_CLEARED_PREFIX = "Cleared ";
-const TEXT_CLEARED_SUFFIX = " completed items.";
+const TEXT_CLEARED = (count) => `Cleared ${counted(count, "completed item", "completed items")}.`;
 const TEXT_TAGLINE = "Drop it now. Deal with it later.";
 
 const TEXT_VERSION = "Quorvel 1.0.0";
@@ -251,7 +251,7 @@ async function clearDone() {
     showFailure(error);
     return;
   }
-  showToast(`${TEXT_CLEARED_PREFIX}${removed}${TEXT_CLEARED_SUFFIX}`, "info");
+  showToast(TEXT_CLEARED(removed), "info");
   announceItemsChanged();
 }
 

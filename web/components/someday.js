@@ -4,12 +4,13 @@
 
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { counted } from "../utils/wording.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { drawCards } from "./item-list.js";
 
 const VIEW = "someday";
 const TEXT_TITLE = "Someday";
-const TEXT_COUNT_LINE = (count) => `${count} things saved without a deadline.`;
+const TEXT_COUNT_LINE = (count) => `${counted(count, "thing", "things")} saved without a deadline.`;
 const TEXT_REDISCOVER = "Rediscover Something →";
 const TEXT_REDISCOVER_MESSAGE = "Rediscover feature coming soon!";
 const TEXT_EMPTY_TITLE = "Nothing for someday.";

@@ -1,8 +1,10 @@
 // The timeline Today and Upcoming draw their items on: a column of groups
 // along a vertical rule, each group with a marker label and a dot on the
-// rule, each card with its clock time to the left of the rule. Positions and
-// colours live in components.css; this module only builds the nodes.
+// rule, each card with its time to the left of the rule. Positions and
+// colours live in components.css; this module builds the nodes and, once
+// they are laid out, widens the time column to its longest label.
 
+import { formatDayOf, formatTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 
 /** When an item comes back: its snooze time when set, else its scheduled time. */
@@ -10,12 +12,30 @@ export function returnTime(item) {
   return item.snoozed_until || item.scheduled_at || null;
 }
 
+// The narrowest the time column gets, and the clock times that are the
+// widest in some locale's wording (two-digit hours, the longer day periods).
+const MIN_LABEL_PX = 50;
+const WIDE_CLOCKS = [0, 10, 12, 20, 22, 23].map((hour) => new Date(2000, 0, 1, hour, 58));
+
+/**
+ * The label beside a card: the clock time, under the day it falls on when
+ * that is not today, so that a time of another day never passes for one of
+ * today.
+ */
+function timeLabel(moment) {
+  const label = el("div", "timeline-time");
+  const day = formatDayOf(moment);
+  if (day) label.append(el("span", "timeline-day", day));
+  label.append(el("span", "timeline-clock", formatTime(moment)));
+  return label;
+}
+
 // One card in its wrapper, which also holds the time label. A rich group's
 // wrapper carries the density; any other gets the plain look.
 function entry(item, group) {
   const wrapper = el("div", "timeline-entry");
-  const label = group.time(item);
-  if (label) wrapper.append(el("div", "timeline-time", label));
+  const moment = group.time(item);
+  if (moment) wrapper.append(timeLabel(moment));
   wrapper.append(group.card(item));
   if (group.look === "rich") wrapper.dataset.density = "rich";
   else wrapper.classList.add("timeline-plain");
@@ -36,12 +56,30 @@ function drawGroup(group) {
 
 /**
  * A new timeline with the given id. Each group is { label, items, look
- * ("rich" or "plain"), danger, card(item) → card node, time(item) → label
- * text or null }; groups are drawn in the order given, and one without items
- * draws nothing at all.
+ * ("rich" or "plain"), danger, card(item) → card node, time(item) → the
+ * moment its label shows, or null for none }; groups are drawn in the order
+ * given, and one without items draws nothing at all.
  */
 export function renderTimeline(id, groups) {
   const timeline = el("div", "upcoming-timeline", ...groups.filter((group) => group.items.length > 0).map(drawGroup));
   timeline.id = id;
   return timeline;
+}
+
+/**
+ * Widens the placed timeline's time column to its longest label, and at
+ * least to the locale's widest clock time, so that no label runs out of its
+ * box and the column keeps its width from view to view.
+ */
+export function fitTimeLabels(timeline) {
+  const probes = WIDE_CLOCKS.map((moment) => el("div", "timeline-time timeline-probe", formatTime(moment)));
+  timeline.append(...probes);
+  let widest = MIN_LABEL_PX;
+  for (const label of timeline.querySelectorAll(".timeline-time")) {
+    for (const line of label.children.length > 0 ? label.children : [label]) {
+      widest = Math.max(widest, Math.ceil(line.scrollWidth));
+    }
+  }
+  for (const probe of probes) probe.remove();
+  timeline.style.setProperty("--timeline-label", `${widest}px`);
 }

@@ -4,16 +4,17 @@
 // read completes last decides what is shown.
 
 import { store } from "../store.js";
-import { DAY_MS, categorizeItem, formatTime, sameLocalDay } from "../utils/date-utils.js";
+import { DAY_MS, categorizeItem, sameLocalDay } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
-import { renderTimeline, returnTime } from "./timeline.js";
+import { fitTimeLabels, renderTimeline, returnTime } from "./timeline.js";
 
 const VIEW = "today";
 const TEXT_TITLE = "Today";
-const TEXT_COUNT_LINE = (count) => `${count} things need your attention.`;
+const TEXT_COUNT_LINE = (count) => `${counted(count, "thing needs", "things need")} your attention.`;
 const TEXT_OVERDUE = "OVERDUE";
 const TEXT_WAITING_NOW = "WAITING NOW";
 const TEXT_LATER_TODAY = "LATER TODAY";
@@ -92,11 +93,10 @@ export async function renderToday() {
   }
 
   const ordinary = (item) => renderItemCard(item, VIEW);
-  const dueTime = (item) => formatTime(returnTime(item));
   const timeline = renderTimeline("today-timeline", [
-    { label: TEXT_OVERDUE, items: overdue, look: "rich", danger: true, card: ordinary, time: dueTime },
-    { label: TEXT_WAITING_NOW, items: waitingNow, look: "rich", card: ordinary, time: dueTime },
-    { label: TEXT_LATER_TODAY, items: laterToday, look: "plain", card: ordinary, time: dueTime },
+    { label: TEXT_OVERDUE, items: overdue, look: "rich", danger: true, card: ordinary, time: returnTime },
+    { label: TEXT_WAITING_NOW, items: waitingNow, look: "rich", card: ordinary, time: returnTime },
+    { label: TEXT_LATER_TODAY, items: laterToday, look: "plain", card: ordinary, time: returnTime },
     // Finished items are drawn as the completed list draws them: ticked,
     // with Restore and a Delete that removes them for good.
     {
@@ -104,8 +104,9 @@ export async function renderToday() {
       items: finished,
       look: "plain",
       card: (item) => renderItemCard(item, "history"),
-      time: (item) => formatTime(item.completed_at),
+      time: (item) => item.completed_at,
     },
   ]);
   container.replaceChildren(header(now, items.length), timeline);
+  fitTimeLabels(timeline);
 }

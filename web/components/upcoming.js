@@ -3,12 +3,12 @@
 // redraws from a fresh read, and the call whose read completes last decides
 // what is shown.
 
-import { formatTime, getDateGroup } from "../utils/date-utils.js";
+import { getDateGroup } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
-import { renderTimeline, returnTime } from "./timeline.js";
+import { fitTimeLabels, renderTimeline, returnTime } from "./timeline.js";
 
 const VIEW = "upcoming";
 const TEXT_SUBTITLE = "Everything Future You is waiting for.";
@@ -88,8 +88,9 @@ export async function renderUpcoming() {
       look: "plain",
       card: (item) => renderItemCard(item, VIEW),
       // An item only snoozed, never scheduled, has no time of its own to show.
-      time: (item) => (item.scheduled_at ? formatTime(returnTime(item)) : null),
+      time: (item) => (item.scheduled_at ? returnTime(item) : null),
     })),
   );
   container.replaceChildren(header(groups), timeline);
+  fitTimeLabels(timeline);
 }

@@ -138,18 +138,93 @@ export function getCustomDateTime(dateText, timeText) {
 
 // ---- Wording --------------------------------------------------------------
 
+// Every clock time the page shows, and the time fields it offers, follow
+// this one style: the locale's hour cycle, the hour without a leading zero,
+// the minutes in two digits ("9:00 AM" in en-US, "09:00" where the locale
+// writes its hours that way).
+const CLOCK_STYLE = { hour: "numeric", minute: "2-digit" };
+
 /** The local time of day in the device's locale ("9:00 AM" in en-US). */
 export function formatTime(moment) {
-  return new Date(moment).toLocaleTimeString([], { hour: "numeric", minute: "2-digit" });
+  return new Date(moment).toLocaleTimeString([], CLOCK_STYLE);
+}
+
+/** A time of day ("HH:MM", 24-hour) worded in the page's clock style. */
+export function formatClock(text) {
+  const match = TIME_FIELD.exec(String(text ?? ""));
+  if (!match) return "";
+  const date = new Date(2000, 0, 1, Number(match[1]), Number(match[2]));
+  return formatTime(date);
+}
+
+// The locale's words for the two halves of the day, as the clock style
+// writes them ("AM" and "PM" in en-US), lower-cased.
+function dayPeriods() {
+  const word = (hour) =>
+    new Intl.DateTimeFormat([], { ...CLOCK_STYLE, hour12: true })
+      .formatToParts(new Date(2000, 0, 1, hour))
+      .find((part) => part.type === "dayPeriod")
+      ?.value.toLowerCase()
+      .replace(/\./g, "") ?? "";
+  return { am: word(9), pm: word(21) };
+}
+
+const CLOCK_TEXT = /^(\d{1,2})(?:[:.h]?(\d{2}))?\s*([^\d\s].*)?$/;
+
+/**
+ * Reads a time of day as a person types it ("9", "9:30", "9:30 pm", "21:30",
+ * "0930", the locale's own "9:30 AM") and answers it as "HH:MM" on the
+ * 24-hour clock, or null when the text is no time of day.
+ */
+export function parseClock(text) {
+  const match = CLOCK_TEXT.exec(String(text ?? "").trim());
+  if (!match) return null;
+  let hour = Number(match[1]);
+  const minute = match[2] === undefined ? 0 : Number(match[2]);
+  const period = (match[3] ?? "").toLowerCase().replace(/[.\s]/g, "");
+  if (minute > 59) return null;
+  if (period) {
+    const { am, pm } = dayPeriods();
+    const isAm = period === am || period === "am" || period === "a";
+    const isPm = period === pm || period === "pm" || period === "p";
+    if ((!isAm && !isPm) || hour < 1 || hour > 12) return null;
+    hour = (hour % 12) + (isPm ? 12 : 0);
+  } else if (hour > 23) {
+    return null;
+  }
+  return `${String(hour).padStart(2, "0")}:${String(minute).padStart(2, "0")}`;
+}
+
+// Calendar days from today's local date to the moment's, rounded so that a
+// 23- or 25-hour day of a daylight-saving change still counts as one day.
+function daysFromToday(date) {
+  return Math.round((localMidnight(date) - localMidnight(new Date())) / DAY_MS);
+}
+
+/**
+ * The day a moment falls on, worded to stand beside its clock time: null on
+ * today's date (and for a text that is no time), "Yesterday", "3 days ago",
+ * "Tomorrow", a weekday name within the coming week, and the short date
+ * ("Dec 14") further ahead.
+ */
+export function formatDayOf(text) {
+  if (!text) return null;
+  const date = new Date(text);
+  if (Number.isNaN(date.getTime())) return null;
+  const days = daysFromToday(date);
+  if (days === 0) return null;
+  if (days === -1) return "Yesterday";
+  if (days < 0) return `${Math.abs(days)} days ago`;
+  if (days === 1) return "Tomorrow";
+  if (days <= 6) return WEEKDAYS[date.getDay()];
+  return date.toLocaleDateString([], { month: "short", day: "numeric" });
 }
 
 /** A short wording of a moment relative to today, for cards and lists. */
 export function formatRelativeDate(text) {
   if (!text) return "Someday";
   const date = new Date(text);
-  // Rounded so that a 23- or 25-hour day of a daylight-saving change still
-  // counts as one day.
-  const days = Math.round((localMidnight(date) - localMidnight(new Date())) / DAY_MS);
+  const days = daysFromToday(date);
   if (days === -1) return "Yesterday";
   if (days < 0) return `${Math.abs(days)} days ago`;
   if (days === 0) return formatTime(date);

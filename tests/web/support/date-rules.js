@@ -6,6 +6,8 @@ import { describe, test } from "node:test";
 
 import {
   categorizeItem,
+  formatClock,
+  formatDayOf,
   formatRelativeDate,
   formatTime,
   getCustomDateTime,
@@ -15,6 +17,7 @@ import {
   isThisWeek,
   isToday,
   isTomorrow,
+  parseClock,
   resolveSchedule,
   todayDateString,
 } from "../../../web/utils/date-utils.js";
@@ -154,6 +157,69 @@ export function describeDateRules() {
       assert.equal(formatRelativeDate("not a date"), "Invalid Date");
       assert.match(formatTime(utc("2024-06-12 09:00")), /^9:00\sAM$/);
       assert.match(formatTime(local("2024-06-12 13:07")), /^1:07\sPM$/);
+    });
+  });
+
+  describe("the day beside a clock time", () => {
+    test("none today; yesterday, days ago, tomorrow and weekdays by the calendar", (t) => {
+      const at = mockClock(t);
+      const rows = [
+        // now, moment, day
+        ["2024-06-12 00:01", "2024-06-12 00:00", null],
+        ["2024-06-12 23:59", "2024-06-12 00:00", null],
+        ["2024-06-12 00:01", "2024-06-11 23:59", "Yesterday"],
+        ["2024-06-12 15:00", "2024-06-07 14:17", "5 days ago"],
+        ["2024-06-12 23:59", "2024-06-13 00:00", "Tomorrow"],
+        ["2024-06-12 00:01", "2024-06-14 18:30", "Friday"],
+        ["2024-06-12 00:01", "2024-06-18 23:59", "Tuesday"],
+      ];
+      checkAll(rows, ([now, moment, expected]) => {
+        at(now);
+        assert.equal(formatDayOf(utc(moment)), expected, `${moment} at ${now}`);
+      });
+      for (const text of [null, "", "not a date"]) assert.equal(formatDayOf(text), null, String(text));
+    });
+
+    test("a week or more ahead is the short date", { skip: NEEDS_EN_US }, (t) => {
+      mockClock(t)("2024-06-12 00:01");
+      assert.equal(formatDayOf(utc("2024-06-19 09:00")), "Jun 19");
+    });
+  });
+
+  describe("the clock style", () => {
+    test("typed times of day read as 24-hour HH:MM; anything else is none", () => {
+      const rows = [
+        ["9", "09:00"],
+        ["9:30", "09:30"],
+        ["09:30", "09:30"],
+        ["0930", "09:30"],
+        ["930", "09:30"],
+        ["21:05", "21:05"],
+        ["0:00", "00:00"],
+        ["9:30 pm", "21:30"],
+        ["9:30PM", "21:30"],
+        ["9 a.m.", "09:00"],
+        ["12 am", "00:00"],
+        ["12:15 pm", "12:15"],
+        [" 7p ", "19:00"],
+        ["24:00", null],
+        ["9:60", null],
+        ["13 pm", null],
+        ["0 am", null],
+        ["soon", null],
+        ["", null],
+        [null, null],
+      ];
+      for (const [text, expected] of rows) assert.equal(parseClock(text), expected, String(text));
+    });
+
+    test("a time of day is worded as formatTime words a moment, and reads back", () => {
+      for (const text of ["00:00", "09:05", "12:30", "21:58"]) {
+        const [hour, minute] = text.split(":").map(Number);
+        assert.equal(formatClock(text), formatTime(new Date(2000, 0, 1, hour, minute)));
+        assert.equal(parseClock(formatClock(text)), text, `${text} read back from "${formatClock(text)}"`);
+      }
+      assert.equal(formatClock("9:00"), "");
     });
   });
 
