@@ -112,6 +112,31 @@ describe("Someday", () => {
     });
   }
 
+  // An item put away with the Someday choice is listed by what its source is.
+  // source, item type, group
+  const PUT_AWAY = [
+    ["https://www.YouTube.com/watch?v=abc", "url", "WATCH"],
+    ["https://youtu.be/abc", "url", "WATCH"],
+    ["https://vimeo.com/1234", "url", "WATCH"],
+    ["https://example.org/long-read/article", "url", "VISIT"],
+    ["HTTPS://example.org/", "file", "VISIT"],
+    ["/home/ana/Books/Deep Work.epub", "file", "READ"],
+    ["/home/ana/Papers/paper.PDF", "document", "READ"],
+    ["/home/ana/notes.md", "file", "READ"],
+    ["/home/ana/Videos/talk.mkv", "video", "WATCH"],
+    ["/home/ana/Downloads/youtube.com-clip.bin", "file", "WATCH"],
+    ["/home/ana/Design/poster.psd", "file", "OTHER"],
+    ["/home/ana/Projects/garden.sketch", "folder", "OTHER"],
+    ["/home/ana/Sheets/budget.xlsx", "document", "OTHER"],
+    ["/home/ana/.bashrc", "file", "OTHER"],
+    [null, "task", "OTHER"],
+  ];
+  for (const [source, itemType, group] of PUT_AWAY) {
+    test(`a Someday item from ${JSON.stringify(source)} is listed under ${group}`, () => {
+      assert.equal(groupOf(makeItem({ category: "someday", source_path: source, item_type: itemType })), group);
+    });
+  }
+
   test("shows only the groups that hold items, in the fixed order, keeping the read's order inside each", async () => {
     const items = [
       makeItem({ id: "o1", status: "someday", category: "do" }),

@@ -3,6 +3,7 @@
 // call whose read completes last decides what is shown.
 
 import { el } from "../utils/dom.js";
+import { guessCategory } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
@@ -22,9 +23,16 @@ const TEXT_READ_FAILED = "Failed to load Someday items.";
 const GROUPS = ["WATCH", "READ", "LEARN", "TRY", "BUILD", "VISIT", "OTHER"];
 const OTHER = GROUPS[GROUPS.length - 1];
 
-/** The group an item is listed under: its category in upper case, or OTHER. */
+/**
+ * The group an item is listed under: its category in upper case, or OTHER.
+ * An item put away with the Someday choice is stored with the category
+ * "someday", which says nothing of what it is: it is listed by the category
+ * capture guesses from its source instead (a video under WATCH, a document
+ * under READ, a web page under VISIT).
+ */
 export function groupOf(item) {
-  const key = typeof item.category === "string" ? item.category.toUpperCase() : "";
+  const category = item.category === "someday" ? guessCategory(item.source_path, item.item_type) : item.category;
+  const key = typeof category === "string" ? category.toUpperCase() : "";
   return GROUPS.includes(key) ? key : OTHER;
 }
 

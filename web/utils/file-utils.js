@@ -35,6 +35,40 @@ function asText(value) {
   return typeof value === "string" ? value : "";
 }
 
+// ---- What capture guesses -------------------------------------------------
+
+// The native side's guess (detect_item_type_cmd) of what a source is for,
+// made again here for items stored before their category was replaced:
+// Someday lists such an item by what capture would have called it. Tests
+// hold the two tables together.
+const VIDEO_SERVICE_DOMAINS = ["youtube.com", "youtu.be", "vimeo.com", "netflix.com", "twitch.tv"];
+const READ_EXTENSIONS = new Set(["md", "pdf", "doc", "docx", "txt", "rtf", "odt", "epub"]);
+const WATCH_EXTENSIONS = new Set(["mp4", "mkv", "avi", "mov", "wmv", "flv", "m4v", "webm"]);
+const CONTINUE_EXTENSIONS = new Set([
+  "ai", "xd", "psd", "fig", "aep", "drp", "sln", "fcpx", "blend", "sketch", "prproj", "xcodeproj", "unitypackage",
+]);
+
+/**
+ * The category capture guesses for a source: "watch" for a video service or
+ * a video file, "visit" for any other web address, "continue" for a folder
+ * (told by the stored item type, where capture asked the file system) or a
+ * work file, "read" for a document to read, "do" for the rest.
+ */
+export function guessCategory(source, itemType) {
+  const text = asText(source);
+  const lower = text.toLowerCase();
+  if (VIDEO_SERVICE_DOMAINS.some((domain) => lower.includes(domain))) return "watch";
+  if (WEB_PREFIXES.some((prefix) => lower.startsWith(prefix))) return "visit";
+  if (itemType === "folder") return "continue";
+  const name = lastPathSegment(text);
+  const dot = name.lastIndexOf(".");
+  const extension = dot > 0 ? name.slice(dot + 1).toLowerCase() : "";
+  if (READ_EXTENSIONS.has(extension)) return "read";
+  if (WATCH_EXTENSIONS.has(extension)) return "watch";
+  if (CONTINUE_EXTENSIONS.has(extension)) return "continue";
+  return "do";
+}
+
 // ---- Short forms ----------------------------------------------------------
 
 /**
