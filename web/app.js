@@ -328,9 +328,20 @@ function wireNavigation() {
   });
 }
 
+// Folded, the sidebar shows icons alone: each names itself in a tooltip.
+function foldSidebar(sidebar, folded) {
+  sidebar.classList.toggle("collapsed", folded);
+  for (const entry of sidebar.querySelectorAll(".nav-item, #sidebar-add-btn")) {
+    const label = entry.querySelector(".nav-label")?.textContent.trim();
+    if (folded && label) entry.title = label;
+    else entry.removeAttribute("title");
+  }
+}
+
 function wireToggles() {
   byId("sidebar-toggle")?.addEventListener("click", () => {
-    byId("sidebar")?.classList.toggle("collapsed");
+    const sidebar = byId("sidebar");
+    if (sidebar) foldSidebar(sidebar, !sidebar.classList.contains("collapsed"));
   });
   byId("btn-density-toggle")?.addEventListener("click", () => {
     const current = document.body.dataset.density || DEFAULT_DENSITY;

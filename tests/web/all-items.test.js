@@ -137,6 +137,11 @@ describe("row contents", () => {
       [{ status: "scheduled", scheduled_at: null }, "scheduled"],
       [{ status: "inbox", scheduled_at: utc("2024-06-11 09:00") }, "inbox"],
       [{ status: "done", scheduled_at: utc("2024-06-11 09:00") }, "done"],
+      // put aside for someday: stored as inbox, shown as Someday
+      [{ status: "inbox", category: "someday" }, "someday"],
+      [{ status: "someday", category: "read" }, "someday"],
+      [{ status: "inbox", category: "read" }, "inbox"],
+      [{ status: "scheduled", category: "someday", scheduled_at: utc("2024-06-13 09:00") }, "scheduled"],
     ];
     for (const [fields, label] of ROWS) assert.equal(view.statusLabel(makeItem(fields)), label, JSON.stringify(fields));
   });
@@ -146,8 +151,8 @@ describe("row contents", () => {
     // fields, Return Date, Added
     const ROWS = [
       [{ created_at: "2024-12-14T14:05:00+00:00" }, "-", "Dec 14"],
-      [{ created_at: "2024-06-13T02:00:00.5+00:00", scheduled_at: utc("2024-12-14 09:05") }, "Dec 14, 09:05 AM", "Jun 12"],
-      [{ created_at: "2024-06-01T10:00:00+00:00", scheduled_at: utc("2024-06-11 09:00"), snoozed_until: utc("2024-06-12 21:30") }, "Jun 12, 09:30 PM", "Jun 1"],
+      [{ created_at: "2024-06-13T02:00:00.5+00:00", scheduled_at: utc("2024-12-14 09:05") }, "Dec 14, 9:05 AM", "Jun 12"],
+      [{ created_at: "2024-06-01T10:00:00+00:00", scheduled_at: utc("2024-06-11 09:00"), snoozed_until: utc("2024-06-12 21:30") }, "Jun 12, 9:30 PM", "Jun 1"],
       [{ created_at: "2024-06-01T10:00:00+00:00", scheduled_at: "" }, "-", "Jun 1"],
     ];
     for (const [fields, returnDate, added] of ROWS) {
@@ -183,7 +188,7 @@ describe("row contents", () => {
   test("draws header, toolbar and every item newest first, with its cells, and publishes the list", async (t) => {
     freeze(t);
     await show(DRAWN);
-    assert.equal(content().querySelector(".page-title").textContent, "All Items");
+    assert.equal(content().querySelector(".page-title"), null, "the top bar alone names the view");
     assert.equal(content().querySelector(".page-subtitle").textContent, "3 items in your library.");
     assert.equal(filterField().placeholder, "Filter library...");
     assert.deepEqual(
@@ -199,7 +204,7 @@ describe("row contents", () => {
     assert.deepEqual(shownIds(), ["new", "link", "old-done"]);
     assert.deepEqual(cellTexts("new").slice(0, 4), ["<b>New</b>", "Document", "INBOX", "-"]);
     assert.equal(rowOf("new").querySelector("b"), null, "titles are text, never markup");
-    assert.deepEqual(cellTexts("link").slice(0, 3), ["news.example.com", "Url", "RETURNED"]);
+    assert.deepEqual(cellTexts("link").slice(0, 3), ["news.example.com", "Link", "RETURNED"]);
     assert.deepEqual(cellTexts("old-done").slice(0, 4), ["Old", "Task", "DONE", "-"]);
     assert.ok(rowOf("new").querySelector(".all-type-icon > svg"));
     assert.equal(bar().hidden, true, "no selection, no bar");
@@ -211,7 +216,7 @@ describe("row contents", () => {
     await show(DRAWN);
     assert.deepEqual(["new", "link", "old-done"].map((id) => cellTexts(id).slice(3)), [
       ["-", "Jun 12"],
-      ["Jun 12, 09:05 AM", "Jun 10"],
+      ["Jun 12, 9:05 AM", "Jun 10"],
       ["-", "May 1"],
     ]);
   });

@@ -244,11 +244,14 @@ describe("controls", () => {
     assert.deepEqual(toasts().map((x) => x.text), seen.map((next) => `Density set to ${next}`));
   });
 
-  test("the sidebar toggle folds and unfolds the sidebar", () => {
+  test("the sidebar toggle folds and unfolds the sidebar; folded, each entry names itself in a tooltip", () => {
+    const tooltips = () => ["sidebar-add-btn", "nav-home", "nav-inbox", "nav-all", "nav-settings"].map((id) => byId(id).title);
     click(byId("sidebar-toggle"));
     assert.equal(byId("sidebar").classList.contains("collapsed"), true);
+    assert.deepEqual(tooltips(), ["ADD TO QUORVEL", "Home", "Inbox", "All Items", "Settings"]);
     click(byId("sidebar-toggle"));
     assert.equal(byId("sidebar").classList.contains("collapsed"), false);
+    assert.deepEqual(tooltips(), ["", "", "", "", ""]);
   });
 
   test("applyTheme sets the root's theme", () => {

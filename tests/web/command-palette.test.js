@@ -35,7 +35,8 @@ const RECENT = [
 ];
 const FOUND = [
   makeItem({ id: "f1", title: "Quarterly report", item_type: "document" }),
-  makeItem({ id: "f2", title: "Report template", item_type: "file", note: "the blank one" }),
+  // A web address is named a Link, as everywhere else on the page.
+  makeItem({ id: "f2", title: "Report template", item_type: "url", note: "the blank one" }),
 ];
 
 const BASE_ANSWERS = {
@@ -89,7 +90,7 @@ const COMMAND_ROWS = [
 ];
 const COMMANDS_ONLY = ["QUICK ACTIONS", ...COMMAND_ROWS, "RECENT"];
 const DEFAULT_LIST = [...COMMANDS_ONLY, "Tax return | TASK", "<b>Plan</b> & notes | NOTE", "Holiday photos | IMAGE"];
-const SEARCH_LIST = ["Quarterly report | DOCUMENT", "Report template | FILE"];
+const SEARCH_LIST = ["Quarterly report | DOCUMENT", "Report template | LINK"];
 
 beforeEach(async () => {
   // Closes the palette and the drawer.

@@ -60,7 +60,7 @@ describe("Inbox", () => {
       const shown = [...inbox().querySelectorAll("section")].filter((node) => !node.hidden);
       assert.deepEqual(shown.map((node) => node.querySelector("h2").textContent), headings);
       assert.deepEqual(shown.map(ids), sections);
-      assert.equal(inbox().querySelector(".page-title").textContent, "Inbox");
+      assert.equal(inbox().querySelector(".page-title"), null, "the top bar alone names the view");
       assert.equal(inbox().querySelector(".page-subtitle").textContent, "Things you've put away but haven't scheduled.");
     });
   }

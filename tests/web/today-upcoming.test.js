@@ -145,7 +145,7 @@ describe("Today", () => {
     const mine = scheduled("mine", fromNow(-HOUR));
     serve([mine, scheduled("next-week", utc("2024-06-18 09:00")), finished("done", fromNow(-HOUR))]);
     await renderToday();
-    assert.equal(today().querySelector(".page-title").textContent, T.TITLE);
+    assert.equal(today().querySelector(".page-title"), null, "the top bar alone names the view");
     assert.equal(today().querySelector(".page-subtitle").textContent, T.ONE_THING);
     assert.deepEqual(store.get("items"), [mine]);
   });

@@ -9,9 +9,9 @@
 import { completeItem, deleteItem, restoreItem, updateItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
-import { categorizeItem } from "../utils/date-utils.js";
+import { categorizeItem, formatDateAndTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
-import { getTypeIcon } from "../utils/file-utils.js";
+import { getTypeIcon, typeName } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
@@ -20,7 +20,6 @@ import { displayTitle, newestFirst, TEXT_UNDO, UNDO_DURATION_MS } from "./item-l
 import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
-const TEXT_TITLE = "All Items";
 const TEXT_COUNT_LINE = (count) => `${counted(count, "item", "items")} in your library.`;
 const TEXT_FILTER_PLACEHOLDER = "Filter library...";
 const TEXT_TYPE_ALL = "Type: All";
@@ -42,6 +41,7 @@ const TEXT_COL_RETURN = "Return Date";
 const TEXT_COL_ADDED = "Added";
 const TEXT_NO_TIME = "-";
 const TEXT_RETURNED = "returned";
+const TEXT_SOMEDAY = "someday";
 const TEXT_EMPTY_TITLE = "Your library is empty.";
 const TEXT_EMPTY_SUB = "Items you add will appear here.";
 const TEXT_READ_FAILED_LOG = "Failed to load all items:";
@@ -108,8 +108,12 @@ const instant = (text) => {
 // that does not read as a time counts as none).
 const returnInstant = (item) => instant(returnTime(item));
 
-/** The status as the badge words it, before upper-casing. */
+/**
+ * The status as the badge words it, before upper-casing. An item put aside
+ * for someday is stored as an inbox item; it is shown where it is listed.
+ */
 export function statusLabel(item) {
+  if (categorizeItem(item) === "someday") return TEXT_SOMEDAY;
   if (item.status === "scheduled") {
     const time = returnInstant(item);
     if (time !== null && time <= Date.now()) return TEXT_RETURNED;
@@ -121,7 +125,7 @@ export function statusLabel(item) {
 export function formatReturnDate(item) {
   const time = returnInstant(item);
   if (time === null) return TEXT_NO_TIME;
-  return new Date(time).toLocaleString([], { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
+  return formatDateAndTime(time);
 }
 
 /** The creation date as local short date, without a time. */
@@ -130,8 +134,6 @@ export function formatAddedDate(item) {
   if (time === null) return TEXT_NO_TIME;
   return new Date(time).toLocaleDateString([], { month: "short", day: "numeric" });
 }
-
-const typeLabel = (type) => (type ? type[0].toUpperCase() + type.slice(1) : "");
 
 // ---- What the table shows ------------------------------------------------------
 
@@ -278,7 +280,7 @@ function row(item, onOpen) {
   const cells = [
     el("td", "all-cell-check", boxHit(box)),
     el("td", "all-cell-name", name),
-    el("td", "all-cell-type", typeLabel(item.item_type)),
+    el("td", "all-cell-type", typeName(item.item_type)),
     el("td", "all-cell-status", badge),
     el("td", "all-cell-return", formatReturnDate(item)),
     el("td", "all-cell-added", formatAddedDate(item)),
@@ -345,7 +347,8 @@ export async function renderAllItems() {
     return;
   }
 
-  const header = el("div", "all-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_COUNT_LINE(items.length)));
+  // The top bar names the view; the header only counts.
+  const header = el("div", "all-header", el("p", "page-subtitle", TEXT_COUNT_LINE(items.length)));
 
   const filter = el("input", "input all-filter");
   filter.type = "text";

@@ -17,6 +17,7 @@
 import { getItems, searchItems } from "../api.js";
 import { goToView } from "../navigation.js";
 import { el, onBackdropClick } from "../utils/dom.js";
+import { typeName } from "../utils/file-utils.js";
 import { openInspector } from "./inspector.js";
 
 const TEXT_QUICK_ACTIONS = "QUICK ACTIONS";
@@ -96,7 +97,7 @@ function commandRow(action) {
 
 function itemRow(item) {
   const row = el("div", "cp-row cp-item", el("span", "cp-title", item.title ?? ""));
-  if (item.item_type) row.append(el("span", "cp-type", String(item.item_type).toUpperCase()));
+  if (item.item_type) row.append(el("span", "cp-type", typeName(String(item.item_type)).toUpperCase()));
   return row;
 }
 

@@ -11,7 +11,6 @@ import { drawCards, newestFirst } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
 const VIEW = "inbox";
-const TEXT_TITLE = "Inbox";
 const TEXT_SUBTITLE = "Things you've put away but haven't scheduled.";
 const TEXT_NEEDS_DECISION = "NEEDS A DECISION";
 const TEXT_RECENTLY_ADDED = "RECENTLY ADDED";
@@ -71,7 +70,8 @@ export async function renderInbox() {
   const { needsDecision, recentlyAdded } = splitByAge(items);
   // With only one kind of item there is nothing to tell apart.
   const single = needsDecision.length === 0 || recentlyAdded.length === 0;
-  const header = el("div", "view-header", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_SUBTITLE));
+  // The top bar names the view; the header only says what it holds.
+  const header = el("div", "view-header", el("p", "page-subtitle", TEXT_SUBTITLE));
   const sections = el(
     "div",
     "inbox-sections",

@@ -10,7 +10,6 @@ import { emptyState, loadCategoryItems } from "./category-view.js";
 import { drawCards } from "./item-list.js";
 
 const VIEW = "someday";
-const TEXT_TITLE = "Someday";
 const TEXT_COUNT_LINE = (count) => `${counted(count, "thing", "things")} saved without a deadline.`;
 const TEXT_REDISCOVER = "Rediscover Something →";
 const TEXT_REDISCOVER_MESSAGE = "Rediscover feature coming soon!";
@@ -60,7 +59,8 @@ function header(count) {
   const rediscover = el("button", "btn btn-primary", TEXT_REDISCOVER);
   rediscover.type = "button";
   rediscover.addEventListener("click", () => window.alert(TEXT_REDISCOVER_MESSAGE));
-  const titles = el("div", "", el("h1", "page-title", TEXT_TITLE), el("p", "page-subtitle", TEXT_COUNT_LINE(count)));
+  // The top bar names the view; the header only counts.
+  const titles = el("div", "", el("p", "page-subtitle", TEXT_COUNT_LINE(count)));
   return el("div", "view-header someday-header", titles, rediscover);
 }
 

@@ -13,7 +13,6 @@ import { renderItemCard } from "./item-list.js";
 import { fitTimeLabels, renderTimeline, returnTime } from "./timeline.js";
 
 const VIEW = "today";
-const TEXT_TITLE = "Today";
 const TEXT_COUNT_LINE = (count) => `${counted(count, "thing needs", "things need")} your attention.`;
 const TEXT_OVERDUE = "OVERDUE";
 const TEXT_WAITING_NOW = "WAITING NOW";
@@ -62,7 +61,6 @@ function header(now, count) {
   return el(
     "div",
     "view-header",
-    el("h1", "page-title", TEXT_TITLE),
     el("div", "today-date", date),
     el("p", "page-subtitle", TEXT_COUNT_LINE(count)),
   );

@@ -149,6 +149,11 @@ export function formatTime(moment) {
   return new Date(moment).toLocaleTimeString([], CLOCK_STYLE);
 }
 
+/** A moment's local short date and time of day ("Dec 14, 9:05 AM" in en-US), in the clock style. */
+export function formatDateAndTime(moment) {
+  return new Date(moment).toLocaleString([], { month: "short", day: "numeric", ...CLOCK_STYLE });
+}
+
 /** A time of day ("HH:MM", 24-hour) worded in the page's clock style. */
 export function formatClock(text) {
   const match = TIME_FIELD.exec(String(text ?? ""));

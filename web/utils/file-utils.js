@@ -35,6 +35,18 @@ function asText(value) {
   return typeof value === "string" ? value : "";
 }
 
+// ---- Names of types -------------------------------------------------------
+
+// One word for each kind of item wherever the page names it; a web address
+// is a "Link", as the quick-add dialog and the library's filter call it.
+const TYPE_NAMES = new Map([["url", "Link"]]);
+
+/** The word for an item type: "Link" for "url", else the type with a capital first letter. */
+export function typeName(itemType) {
+  if (typeof itemType !== "string" || itemType === "") return "";
+  return TYPE_NAMES.get(itemType) ?? itemType[0].toUpperCase() + itemType.slice(1);
+}
+
 // ---- What capture guesses -------------------------------------------------
 
 // The native side's guess (detect_item_type_cmd) of what a source is for,
