@@ -65,9 +65,18 @@ const browserGlobals = readonly([
   "matchMedia",
   "performance",
   "Intl",
-  "alert",
-  "confirm",
 ]);
+
+// The web view's own boxes title themselves with the page's address and
+// wear the toolkit's look: the pages ask through components/dialog.js.
+const OWN_DIALOGS = "The program asks through its own dialog (components/dialog.js).";
+const noEngineDialogs = {
+  "no-restricted-globals": ["error", ...["alert", "confirm", "prompt"].map((name) => ({ name, message: OWN_DIALOGS }))],
+  "no-restricted-properties": [
+    "error",
+    ...["alert", "confirm", "prompt"].map((property) => ({ object: "window", property, message: OWN_DIALOGS })),
+  ],
+};
 
 const nodeGlobals = readonly([
   "process",
@@ -108,6 +117,7 @@ export default [
   {
     files: ["web/**/*.js", "web/**/*.mjs"],
     ...shared,
+    rules: { ...shared.rules, ...noEngineDialogs },
     languageOptions: { ecmaVersion: "latest", sourceType: "module", globals: browserGlobals },
   },
   {

@@ -26,6 +26,7 @@ import { ICONS } from "./utils/icons.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
+import { askUser } from "./components/dialog.js";
 import { closeInspector } from "./components/inspector.js";
 import { COMPLETED_VIEWS, renderItemList } from "./components/item-list.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
@@ -56,6 +57,7 @@ const TEXT_DENSITY_SET = (next) => `Density set to ${next}`;
 const TEXT_REMINDER_ARRIVED = "A reminder has arrived!";
 const TEXT_DUPLICATE = "This item already exists in Quorvel:";
 const TEXT_ADD_AGAIN = "Add it again?";
+const TEXT_ADD_AGAIN_BUTTON = "Add Again";
 const TEXT_DROP_ERROR_LOG = "Drop error:";
 const TEXT_DROP_FAILED = "Failed to process dropped file: ";
 
@@ -396,7 +398,7 @@ function wireTitlebar() {
 
 // Only open items count as duplicates: done and deleted ones are not listed.
 function confirmDuplicate(first) {
-  return window.confirm(`${TEXT_DUPLICATE}\n"${first.title}"\n\n${TEXT_ADD_AGAIN}`);
+  return askUser({ message: `${TEXT_DUPLICATE}\n"${first.title}"\n\n${TEXT_ADD_AGAIN}`, confirm: TEXT_ADD_AGAIN_BUTTON });
 }
 
 // Each dropped path becomes a pending item, one after another; the schedule
@@ -410,7 +412,7 @@ async function receiveDroppedPaths(paths) {
       const guess = await detectItemType(path);
       const facts = await getFileMetadata(path);
       const duplicates = await checkDuplicate(path);
-      if (duplicates.length > 0 && !confirmDuplicate(duplicates[0])) continue;
+      if (duplicates.length > 0 && !(await confirmDuplicate(duplicates[0]))) continue;
       pending.push({
         title: facts.file_name || lastPathSegment(path),
         item_type: guess.item_type,

@@ -9,6 +9,7 @@
 
 import { addItem, detectItemType, getAllSettings } from "./api.js";
 import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
+import { initMenu } from "./components/menu.js";
 import { resolveSchedule } from "./utils/date-utils.js";
 
 const TEXT_LINK = "Save copied link?";
@@ -154,6 +155,8 @@ function wire() {
 }
 
 async function start() {
+  // The field's Cut, Copy and Paste; no web view menu anywhere.
+  initMenu(document);
   wire();
   input.focus();
   // Listening first: the window can be shown again while the theme is read.

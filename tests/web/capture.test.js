@@ -6,8 +6,8 @@
 process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
-const { afterEach, beforeEach, describe, test } = await import("node:test");
-const { answerCommands, click, commandNames, installMainDocument, makeItem, press, settle, toasts, until } =
+const { beforeEach, describe, test } = await import("node:test");
+const { answerCommands, answerDialogs, click, commandNames, installMainDocument, makeItem, press, settle, toasts, until } =
   await import("./support/page.js");
 const { mockClock, utc } = await import("./support/clock.js");
 
@@ -61,9 +61,6 @@ beforeEach(async () => {
   store.set("pendingItems", null);
 });
 
-afterEach(() => {
-  delete window.confirm;
-});
 
 const sheetShown = () => !byId("schedule-modal").hidden;
 const sheetTitle = () => byId("schedule-modal-title").textContent;
@@ -96,14 +93,7 @@ describe("a drop", () => {
     answers.check_duplicate = ({ sourcePath }) => (duplicateOf[sourcePath] ? [makeItem({ title: duplicateOf[sourcePath] })] : []);
   }
 
-  function recordQuestions(answer) {
-    const questions = [];
-    window.confirm = (text) => {
-      questions.push(text);
-      return answer;
-    };
-    return questions;
-  }
+  const recordQuestions = (answer) => answerDialogs(() => answer);
 
   const pendingFor = (title, path, fileName = title) => ({
     title,

@@ -1,5 +1,6 @@
-// The context menu of the completed list: where a right-click opens it, its
-// entries per item, what each entry does, and where the menu is placed.
+// The program's own menu on a right-click: the item actions on every card
+// and library row, Cut, Copy and Paste in text fields, nothing elsewhere (and
+// never the web view's own), what each entry does, and where it is placed.
 /* global window, document -- the jsdom page installed by installPage */
 import assert from "node:assert/strict";
 import { before, beforeEach, describe, test } from "node:test";
@@ -13,9 +14,8 @@ let renderItemList;
 let renderItemCard;
 let refreshes = 0;
 
-// The menu is handed the completed list's region, the store and the bus, as
-// the document's own start does; the sheet and the toast area its entries
-// reach are handed theirs.
+// The menu is handed the document and the bus, as the document's own start
+// does; the sheet and the toast area its entries reach are handed theirs.
 before(async () => {
   await installPage({ body: `<main id="main-content"><div id="inbox-content"></div></main>` });
   const { initContextMenu } = await import("../../web/components/context-menu.js");
@@ -24,8 +24,8 @@ before(async () => {
   ({ renderItemList, renderItemCard } = await import("../../web/components/item-list.js"));
   ({ store } = await import("../../web/store.js"));
   const { appState } = await import("../../web/state.js");
-  const [list, sheet, toastArea] = placeMainParts("item-list-container", "snooze-modal", "toast-container");
-  initContextMenu(list, { store, bus: appState });
+  const [, sheet, toastArea] = placeMainParts("item-list-container", "snooze-modal", "toast-container");
+  initContextMenu(document, { bus: appState });
   initSnoozeSheet(sheet, { store, bus: appState });
   initToasts(toastArea);
   appState.on("items-changed", () => (refreshes += 1));
@@ -77,10 +77,10 @@ function choose(label) {
   click(entry.querySelector("svg") ?? entry);
 }
 
-test("one hidden menu is added at the end of the body", () => {
+test("one hidden menu is added to the body", () => {
   assert.equal(document.querySelectorAll("#context-menu").length, 1);
   assert.equal(menu().className, "context-menu");
-  assert.equal(document.body.lastElementChild, menu());
+  assert.equal(menu().parentElement, document.body);
   assert.equal(menu().hidden, true);
 });
 
@@ -102,18 +102,33 @@ describe("where it opens", () => {
     });
   }
 
-  test("cards of other views and the list's background are left to the web view", () => {
+  test("a card of any other view offers its own item's entries, whatever the store holds", () => {
+    store.set("items", []);
     document.getElementById("inbox-content").append(renderItemCard(SCHEDULED, "inbox"));
-    for (const target of [cardOf(SCHEDULED.id, document.getElementById("inbox-content")), document.getElementById("item-list-inner")]) {
-      assert.equal(rightClick(target).defaultPrevented, false);
-      assert.equal(menu().hidden, true);
-    }
+    const event = rightClick(cardOf(SCHEDULED.id, document.getElementById("inbox-content")).querySelector(".item-meta"));
+    assert.equal(event.defaultPrevented, true);
+    assert.deepEqual(entries(), [T.MARK_AS_DONE, T.RESCHEDULE_ENTRY, "----", T.OPEN_SOURCE, `${T.DELETE} (danger)`]);
   });
 
-  test("a card whose item is not among the stored items shows nothing", () => {
-    store.set("items", [PLAIN]);
-    assert.equal(rightClick(cardOf(SCHEDULED.id)).defaultPrevented, true);
-    assert.equal(menu().hidden, true);
+  test("a library row offers its item's entries", async () => {
+    const { showsItem } = await import("../../web/components/item-list.js");
+    const row = document.createElement("tr");
+    row.className = "all-row";
+    const cell = row.appendChild(document.createElement("td"));
+    showsItem(row, DONE);
+    const table = document.createElement("table");
+    table.append(row);
+    document.getElementById("inbox-content").append(table);
+    assert.equal(rightClick(cell).defaultPrevented, true);
+    assert.deepEqual(entries(), [T.RESTORE, "----", `${T.DELETE} (danger)`]);
+  });
+
+  test("anywhere else no menu shows, and the web view's own is kept away too", () => {
+    rightClick(cardOf(PLAIN.id));
+    for (const target of [document.getElementById("item-list-inner"), document.body, document.getElementById("main-content")]) {
+      assert.equal(rightClick(target).defaultPrevented, true);
+      assert.equal(menu().hidden, true);
+    }
   });
 
   test("a click anywhere hides it", () => {
@@ -243,4 +258,46 @@ describe("entries", () => {
       assert.equal(document.querySelector("#toast-container b"), null);
     });
   }
+});
+
+describe("text fields", () => {
+  const field = (fields = {}) => {
+    const node = Object.assign(document.createElement("input"), { type: "text", value: "Quarterly report", ...fields });
+    document.getElementById("inbox-content").append(node);
+    return node;
+  };
+  const states = () => [...menu().querySelectorAll(".context-menu-item")].map((node) => `${node.textContent}${node.disabled ? " (off)" : ""}`);
+
+  // field, selection, entries
+  const ROWS = [
+    [{}, [0, 9], ["Cut", "Copy", "Paste"]],
+    [{}, [4, 4], ["Cut (off)", "Copy (off)", "Paste"]],
+    [{ readOnly: true }, [0, 9], ["Cut (off)", "Copy", "Paste (off)"]],
+  ];
+  for (const [fields, [start, end], expected] of ROWS) {
+    test(`a right-click in a ${fields.readOnly ? "read-only " : ""}field with ${end - start} characters selected offers ${expected.join(", ")}`, () => {
+      const node = field(fields);
+      node.focus();
+      node.setSelectionRange(start, end);
+      assert.equal(rightClick(node).defaultPrevented, true);
+      assert.equal(menu().hidden, false);
+      assert.deepEqual(states(), expected);
+    });
+  }
+
+  test("Paste puts the clipboard's text, read through the shell, in place of the selection", async () => {
+    const sent = answerCommands({ "clipboard:read-text": "Annual" });
+    const node = field();
+    let typed = 0;
+    node.addEventListener("input", () => (typed += 1));
+    node.focus();
+    node.setSelectionRange(0, 9);
+    rightClick(node);
+    choose("Paste");
+    await settle();
+    assert.deepEqual(sent, [{ service: "clipboard", action: "read-text" }]);
+    assert.equal(node.value, "Annual report");
+    assert.equal(typed, 1, "the field hears it as typing");
+    assert.equal(menu().hidden, true);
+  });
 });

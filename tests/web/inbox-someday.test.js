@@ -7,7 +7,7 @@ process.env.TZ = "America/New_York";
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { local, mockClock, utc } = await import("./support/clock.js");
-const { answerCommands, commandNames, installPage, makeItem, placeMainParts, serve, toasts } = await import("./support/page.js");
+const { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, serve, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage({ body: `<div id="inbox-content"></div><div id="someday-content"></div>` });
@@ -16,6 +16,10 @@ const { groupOf, renderSomeday } = await import("../../web/components/someday.js
 const { store } = await import("../../web/store.js");
 const { initToasts } = await import("../../web/components/toast.js");
 initToasts(...placeMainParts("toast-container"));
+const { initInspector } = await import("../../web/components/inspector.js");
+const { appState } = await import("../../web/state.js");
+const [drawer] = placeMainParts("inspector-panel");
+initInspector(drawer, { bus: appState });
 
 const NOW = "2024-06-12 15:00";
 const DAY_MS = 24 * 3_600_000;
@@ -32,6 +36,28 @@ const inbox = () => document.getElementById("inbox-content");
 const someday = () => document.getElementById("someday-content");
 
 // ---- Inbox ----------------------------------------------------------------
+
+// Someday's button brings up something saved, picked at random.
+describe("Rediscover Something", () => {
+  test("opens the drawer on a Someday item beside its card, another one on the next press", async () => {
+    const items = [
+      makeItem({ id: "a", title: "Alpha", category: "someday" }),
+      makeItem({ id: "b", title: "Beta", category: "someday" }),
+    ];
+    serve(items);
+    await renderSomeday();
+    const picks = [];
+    for (let press = 0; press < 4; press += 1) {
+      click(document.getElementById("someday-rediscover"));
+      const shown = document.getElementById("inspector-item-title").value;
+      const marked = [...someday().querySelectorAll(".item-card.inspector-active")].map((card) => card.dataset.id);
+      assert.ok(drawer.classList.contains("open"));
+      assert.deepEqual(marked, [items.find((item) => item.title === shown).id]);
+      picks.push(marked[0]);
+    }
+    for (let i = 1; i < picks.length; i += 1) assert.notEqual(picks[i], picks[i - 1], "never the same twice in a row");
+  });
+});
 
 describe("Inbox", () => {
   test("an item exactly a day old is recent; a millisecond older needs a decision; a future one is recent", (t) => {

@@ -6,7 +6,7 @@ import { before, beforeEach, describe, test } from "node:test";
 
 import * as T from "./support/action-texts.js";
 import { removeFakeShell } from "./support/fake-shell.js";
-import { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, press, settle, toasts } from "./support/page.js";
+import { answerCommands, answerDialogs, click, commandNames, installPage, makeItem, placeMainParts, press, settle, toasts } from "./support/page.js";
 
 let openInspector;
 let closeInspector;
@@ -134,7 +134,7 @@ describe("Open & Do", () => {
 
   test("a missing file is an error toast, with no offer to locate it", async (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
-    window.confirm = () => assert.fail("no question expected");
+    const asked = answerDialogs(() => true);
     const sent = answerCommands({ open_item: new Error(T.FILE_NOT_FOUND) });
     openInspector(ITEM);
     click(byId("inspector-open-action"));
@@ -142,6 +142,7 @@ describe("Open & Do", () => {
     assert.deepEqual(commandNames(sent), ["open_item"]);
     assert.deepEqual(toasts(), [{ text: T.FILE_NOT_FOUND, type: "error", action: null, leaving: false }]);
     assert.ok(isOpen());
+    assert.deepEqual(asked, []);
   });
 
   test("an item without a source does nothing", async () => {

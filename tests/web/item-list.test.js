@@ -8,7 +8,7 @@ const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
 const { mockClock, utc } = await import("./support/clock.js");
 const T = await import("./support/action-texts.js");
-const { answerCommands, click, commandNames, installPage, makeItem, placeMainParts, settle, toasts } =
+const { answerCommands, answerDialogs, click, commandNames, installPage, makeItem, placeMainParts, settle, toasts } =
   await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
@@ -43,7 +43,6 @@ beforeEach(() => {
   document.getElementById("inspector-panel").classList.remove("open");
   document.getElementById("snooze-modal").hidden = true;
   store.set("snoozeItemId", null);
-  window.confirm = () => assert.fail("no question expected");
 });
 
 // A fixed clock and fake timeouts for the toasts.
@@ -354,8 +353,7 @@ describe("open the source", () => {
 
   test("a missing file can be located again: picked, relocated and refreshed", async (t) => {
     freeze(t);
-    const asked = [];
-    window.confirm = (message) => asked.push(message) > 0;
+    const asked = answerDialogs(() => true);
     const sent = answerCommands({ open_item: new Error(T.FILE_NOT_FOUND), pick_file: MOVED_TO });
     click(action(place(REPORT), "open"));
     await settle();
@@ -376,7 +374,7 @@ describe("open the source", () => {
   for (const [name, agree, picked, commands] of DECLINED) {
     test(`nothing more happens when ${name}`, async (t) => {
       freeze(t);
-      window.confirm = () => agree;
+      answerDialogs(() => agree);
       const sent = answerCommands({ open_item: new Error(T.FILE_NOT_FOUND), pick_file: picked });
       click(action(place(REPORT), "open"));
       await settle();
@@ -388,12 +386,14 @@ describe("open the source", () => {
 
   test("any other failure is an error toast, without the question", async (t) => {
     freeze(t);
+    const asked = answerDialogs(() => true);
     const text = "Permission denied";
     const sent = answerCommands({ open_item: new Error(text) });
     click(action(place(REPORT), "open"));
     await settle();
     assert.deepEqual(commandNames(sent), ["open_item"]);
     assert.deepEqual(toasts(), [{ text, type: "error", action: null, leaving: false }]);
+    assert.deepEqual(asked, []);
   });
 });
 

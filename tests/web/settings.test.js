@@ -6,7 +6,7 @@
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { holdBack } = await import("./support/fake-shell.js");
-const { answerCommands, click, commandNames, installMainDocument, makeItem, settle, toasts, until } =
+const { answerCommands, answerDialogs, click, commandNames, installMainDocument, makeItem, settle, toasts, until } =
   await import("./support/page.js");
 
 installMainDocument();
@@ -64,10 +64,7 @@ function flip(input) {
 
 let confirmations = [];
 function answerConfirm(answer) {
-  window.confirm = (text) => {
-    confirmations.push(text);
-    return answer;
-  };
+  confirmations = answerDialogs(() => answer);
 }
 
 beforeEach(async () => {

@@ -16,7 +16,7 @@ import { ICONS } from "../utils/icons.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
-import { displayTitle, newestFirst, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
+import { displayTitle, newestFirst, showsItem, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
 import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
@@ -287,6 +287,7 @@ function row(item, onOpen) {
   ];
   const node = el("tr", "all-row", ...cells);
   node.dataset.id = item.id;
+  showsItem(node, item);
   node.addEventListener("mouseenter", () => (node.style.backgroundColor = HOVER_BACKGROUND));
   node.addEventListener("mouseleave", () => (node.style.backgroundColor = "transparent"));
   node.addEventListener("click", (event) => {

@@ -14,6 +14,7 @@ import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
 import { showToast } from "./toast.js";
@@ -36,6 +37,7 @@ export const TEXT_UNDO = "UNDO";
 const TEXT_DONE_TOAST = "Done!";
 const MISSING_FILE_MARK = "not found";
 const TEXT_LOCATE = "Would you like to locate this file?";
+const TEXT_LOCATE_BUTTON = "Locate File";
 const TEXT_RELOCATED = "File relocated.";
 
 /** How long a toast that offers to undo stays. */
@@ -150,7 +152,7 @@ async function openSource(item) {
       showToast(text, "error");
       return;
     }
-    if (!window.confirm(`${text}\n\n${TEXT_LOCATE}`)) return;
+    if (!(await askUser({ message: `${text}\n\n${TEXT_LOCATE}`, confirm: TEXT_LOCATE_BUTTON }))) return;
   }
   const path = await pickFile();
   if (!path) return;

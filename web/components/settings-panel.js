@@ -23,6 +23,7 @@ import { store } from "../store.js";
 import { applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
 import { el } from "../utils/dom.js";
 import { counted } from "../utils/wording.js";
+import { askUser } from "./dialog.js";
 import { showToast } from "./toast.js";
 
 const TEXT_SECTION_GENERAL = "General";
@@ -243,7 +244,7 @@ async function reloadAfterImport() {
 }
 
 async function clearDone() {
-  if (!window.confirm(TEXT_CLEAR_CONFIRM)) return;
+  if (!(await askUser({ message: TEXT_CLEAR_CONFIRM, confirm: TEXT_CLEAR, danger: true }))) return;
   let removed;
   try {
     removed = await clearCompleted();

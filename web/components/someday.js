@@ -7,12 +7,12 @@ import { guessCategory } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
+import { openInspector } from "./inspector.js";
 import { drawCards } from "./item-list.js";
 
 const VIEW = "someday";
 const TEXT_COUNT_LINE = (count) => `${counted(count, "thing", "things")} saved without a deadline.`;
 const TEXT_REDISCOVER = "Rediscover Something →";
-const TEXT_REDISCOVER_MESSAGE = "Rediscover feature coming soon!";
 const TEXT_EMPTY_TITLE = "Nothing for someday.";
 const TEXT_EMPTY_SUB = "Save articles, videos, ideas — things without deadlines.";
 const TEXT_READ_FAILED_LOG = "Failed to load someday items:";
@@ -55,13 +55,30 @@ function category(group, members) {
   return cell;
 }
 
-function header(count) {
-  const rediscover = el("button", "btn btn-primary", TEXT_REDISCOVER);
-  rediscover.type = "button";
-  rediscover.addEventListener("click", () => window.alert(TEXT_REDISCOVER_MESSAGE));
+// Something saved long ago, picked at random (another one than the last
+// pick while there is a choice), brought up in the drawer beside its card.
+let lastPick = null;
+
+function rediscover(container, items) {
+  const choices = items.length > 1 ? items.filter((item) => item.id !== lastPick) : items;
+  const item = choices[Math.floor(Math.random() * choices.length)];
+  if (!item) return;
+  lastPick = item.id;
+  const card = [...container.querySelectorAll(".item-card")].find((node) => node.dataset.id === item.id);
+  openInspector(item);
+  if (!card) return;
+  card.classList.add("inspector-active");
+  card.scrollIntoView?.({ block: "center", behavior: "smooth" });
+}
+
+function header(container, items) {
+  const button = el("button", "btn btn-primary", TEXT_REDISCOVER);
+  button.type = "button";
+  button.id = "someday-rediscover";
+  button.addEventListener("click", () => rediscover(container, items));
   // The top bar names the view; the header only counts.
-  const titles = el("div", "", el("p", "page-subtitle", TEXT_COUNT_LINE(count)));
-  return el("div", "view-header someday-header", titles, rediscover);
+  const titles = el("div", "", el("p", "page-subtitle", TEXT_COUNT_LINE(items.length)));
+  return el("div", "view-header someday-header", titles, button);
 }
 
 function emptySomeday() {
@@ -82,5 +99,5 @@ export async function renderSomeday() {
 
   const grid = el("div", "someday-grid", ...groupItems(items).map(([group, members]) => category(group, members)));
   grid.id = "someday-grid";
-  container.replaceChildren(header(items.length), grid);
+  container.replaceChildren(header(container, items), grid);
 }

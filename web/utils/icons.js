@@ -61,6 +61,20 @@ const LINE_ICONS = {
   ],
   restore: [["path", { d: "M3 12a9 9 0 1 0 2.6-6.4L3 8" }], ["path", { d: "M3 3v5h5" }]],
   check: [["path", { d: "M20 6L9 17l-5-5" }]],
+  // The text fields' menu.
+  cut: [
+    ["circle", { cx: 6, cy: 18, r: 3 }],
+    ["circle", { cx: 6, cy: 6, r: 3 }],
+    ["path", { d: "M8.1 8.1L20 20M8.1 15.9L20 4" }],
+  ],
+  copy: [
+    ["rect", { x: 9, y: 9, width: 12, height: 12, rx: 2 }],
+    ["path", { d: "M5 15H4a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v1" }],
+  ],
+  paste: [
+    ["rect", { x: 6, y: 4, width: 12, height: 17, rx: 2 }],
+    ["path", { d: "M9 4V3a1 1 0 0 1 1-1h4a1 1 0 0 1 1 1v1" }],
+  ],
   // The frame and Home.
   person: [
     ["circle", { cx: 12, cy: 8, r: 4 }],

@@ -139,3 +139,30 @@ export function toasts() {
     leaving: toast.classList.contains("toast-exit"),
   }));
 }
+
+// The one watcher of the page's question box, and what it answers now.
+let dialogWatch = null;
+
+/**
+ * Answers the program's own question box (components/dialog.js) whenever
+ * one opens from now on: `answer(message)` true chooses the asking button,
+ * false the other. Answers the list of the messages asked since this call.
+ */
+export function answerDialogs(answer) {
+  if (!dialogWatch || dialogWatch.document !== document) {
+    const watch = { document, answer, asked: [] };
+    new window.MutationObserver(() => {
+      const box = document.getElementById("app-dialog");
+      if (!box || box.dataset.answered) return;
+      box.dataset.answered = "true";
+      const message = box.querySelector(".dialog-message").textContent;
+      watch.asked.push(message);
+      const choice = watch.answer(message) ? "confirm" : "cancel";
+      box.querySelector(`[data-answer="${choice}"]`).click();
+    }).observe(document.body, { childList: true });
+    dialogWatch = watch;
+  }
+  dialogWatch.answer = answer;
+  dialogWatch.asked = [];
+  return dialogWatch.asked;
+}
