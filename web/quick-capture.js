@@ -10,7 +10,8 @@
 import { addItem, detectItemType, getAllSettings } from "./api.js";
 import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
 import { initMenu } from "./components/menu.js";
-import { resolveSchedule } from "./utils/date-utils.js";
+import { applyThemeOf, THEME_CHANGED } from "./theme.js";
+import { formatTime, resolveSchedule } from "./utils/date-utils.js";
 
 const TEXT_LINK = "Save copied link?";
 const TEXT_PATH = "Save copied path?";
@@ -25,6 +26,9 @@ const ENTER_KEY_PRESET = "tomorrow";
 
 const input = document.getElementById("qc-input");
 const pill = document.getElementById("clipboard-suggestion");
+const pillLabel = pill.querySelector(".qc-pill-label");
+const pillSource = pill.querySelector(".qc-pill-source");
+const enterTime = document.querySelector(`.qc-btn[data-schedule="${ENTER_KEY_PRESET}"] .qc-btn-time`);
 
 // The last clipboard text that was recognised; it outlives a hidden window.
 let rememberedText = null;
@@ -45,14 +49,20 @@ function isSource(text) {
   return isWebAddress(text) || isPath(text);
 }
 
+// The theme is read at load and at every opening, and a theme saved in the
+// main window meanwhile arrives as an event: the window never shows another
+// theme than the program's.
 async function applyStoredTheme() {
   try {
-    const settings = await getAllSettings();
-    const theme = settings?.theme;
-    document.documentElement.dataset.theme = typeof theme === "string" && theme !== "" ? theme : "light";
+    applyThemeOf(await getAllSettings());
   } catch (error) {
     console.error(LOG_THEME, error);
   }
+}
+
+// The button Enter presses says what time it means, as of this opening.
+function showEnterTime() {
+  if (enterTime) enterTime.textContent = formatTime(resolveSchedule(ENTER_KEY_PRESET));
 }
 
 function hidePill() {
@@ -62,7 +72,10 @@ function hidePill() {
 function offer(text) {
   if (typeof text !== "string" || !isSource(text)) return;
   rememberedText = text;
-  pill.textContent = isWebAddress(text) ? TEXT_LINK : TEXT_PATH;
+  // What it offers and what it would save.
+  pillLabel.textContent = isWebAddress(text) ? TEXT_LINK : TEXT_PATH;
+  pillSource.textContent = text;
+  pill.title = text;
   pill.hidden = false;
 }
 
@@ -81,6 +94,8 @@ function onOpened() {
   input.value = "";
   input.focus();
   hidePill();
+  showEnterTime();
+  applyStoredTheme();
   checkClipboard({ quiet: false });
 }
 
@@ -161,6 +176,10 @@ async function start() {
   input.focus();
   // Listening first: the window can be shown again while the theme is read.
   listen("quick-capture-opened", onOpened);
+  listen(THEME_CHANGED, (payload) => {
+    if (typeof payload?.theme === "string") applyThemeOf(payload);
+  });
+  showEnterTime();
   await applyStoredTheme();
   await checkClipboard({ quiet: true });
   // Tests wait for this before they act on the page.

@@ -7,7 +7,8 @@ process.env.TZ = "Europe/Berlin";
 
 const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
-const { mockClock, utc } = await import("./support/clock.js");
+const { local, mockClock, utc } = await import("./support/clock.js");
+const { formatTime } = await import("../../web/utils/date-utils.js");
 const { answerCommands, click, commandNames, installPage, press, settle, until } = await import("./support/page.js");
 
 const DETECTED = { item_type: "link", category: "read" };
@@ -29,6 +30,8 @@ async function loadPage(importPage) {
 
 const field = () => document.getElementById("qc-input");
 const pill = () => document.getElementById("clipboard-suggestion");
+// The suggestion's wording and the text it would save.
+const pillText = () => [pill().querySelector(".qc-pill-label").textContent, pill().querySelector(".qc-pill-source").textContent];
 const button = (key) => document.querySelector(`.qc-btn[data-schedule="${key}"]`);
 const added = () => sent.filter((r) => r.command === "add_item").map((r) => r.args.item);
 const detected = () => sent.filter((r) => r.command === "detect_item_type_cmd").map((r) => r.args.source);
@@ -56,7 +59,7 @@ describe("at load", () => {
     assert.equal(document.documentElement.dataset.theme, "dark");
     assert.equal(document.activeElement, field());
     assert.equal(pill().hidden, false);
-    assert.equal(pill().textContent, "Save copied path?");
+    assert.deepEqual(pillText(), ["Save copied path?", "/home/sam/notes.txt"]);
   });
 });
 
@@ -86,9 +89,9 @@ describe("capture", () => {
     for (const [text, kind] of rows) {
       sent.length = 0;
       await open(text);
-      const offered = pill().hidden ? null : pill().textContent;
-      const wording = { link: "Save copied link?", path: "Save copied path?" }[kind] ?? null;
-      assert.equal(offered, wording, `suggestion for ${text}`);
+      const offered = pill().hidden ? null : pillText();
+      const wording = { link: "Save copied link?", path: "Save copied path?" }[kind];
+      assert.deepEqual(offered, wording ? [wording, text] : null, `suggestion for ${text}`);
 
       await enter(text);
       assert.deepEqual(detected(), kind ? [text] : [], `detection for ${text}`);
@@ -195,14 +198,14 @@ describe("clipboard suggestion", () => {
     await open("https://example.com/read-later");
     assert.equal(field().value, "", "opening empties the field");
     assert.equal(pill().hidden, false);
-    assert.equal(pill().textContent, "Save copied link?");
+    assert.deepEqual(pillText(), ["Save copied link?", "https://example.com/read-later"]);
 
     click(pill());
     await settle();
     assert.equal(field().value, "https://example.com/read-later");
     assert.equal(document.activeElement, field());
     assert.equal(pill().hidden, true);
-    assert.deepEqual(commandNames(sent), ["clipboard:read-text"]);
+    assert.deepEqual(commandNames(sent), ["get_all_settings", "clipboard:read-text"]);
   });
 
   test("a clipboard that cannot be read on opening gives a warning and no suggestion", async (t) => {
@@ -248,6 +251,28 @@ describe("drag strip", () => {
     pressOn(document.querySelector(".qc-container > .drag-region"));
     await settle();
     assert.deepEqual(commandNames(sent), ["window:start-move"]);
+  });
+});
+
+describe("theme and the default button", () => {
+  test("a theme saved in the main window applies at once, and every opening reads it again", async () => {
+    answerWith({ get_all_settings: { theme: "light" } });
+    globalThis.__quorvelShell.receive("theme-changed", { theme: "dark" });
+    assert.equal(document.documentElement.dataset.theme, "dark");
+    answers.get_all_settings = { theme: "system" };
+    await open(null);
+    assert.equal(document.documentElement.dataset.theme, "system");
+  });
+
+  test("the button Enter presses is marked and says what time it means", async (t) => {
+    mockClock(t)("2024-06-12 22:10");
+    await open(null);
+    const tomorrow = button("tomorrow");
+    assert.ok(tomorrow.classList.contains("qc-btn-default"));
+    assert.equal(tomorrow.getAttribute("aria-keyshortcuts"), "Enter");
+    assert.equal(tomorrow.querySelector(".qc-btn-label").textContent, "Tomorrow");
+    assert.equal(tomorrow.querySelector(".qc-btn-time").textContent, formatTime(local("2024-06-13 09:00")));
+    assert.equal(document.querySelectorAll(".qc-btn-default").length, 1);
   });
 });
 

@@ -47,6 +47,7 @@ const themeButton = (theme) => panel().querySelector(`.theme-option[data-theme="
 const activeThemes = () => [...panel().querySelectorAll(".theme-option.active")].map((node) => node.dataset.theme);
 const shown = () => toasts().map(({ text, type }) => [text, type]);
 const saves = () => sent.filter((r) => r.command === "save_setting").map((r) => r.args);
+const announced = () => sent.filter((r) => r.service === "event" && r.event === "theme-changed").map((r) => r.payload);
 
 /** Draws the panel from `settings` with the system answering `autostart`; then forgets what was sent. */
 async function draw(settings, autostart = false) {
@@ -159,6 +160,7 @@ describe("theme buttons", () => {
     assert.deepEqual(saves(), [{ key: "theme", value: "dark" }]);
     assert.equal(store.get("settings").theme, "dark");
     assert.deepEqual(activeThemes(), ["dark"]);
+    assert.deepEqual(announced(), [{ theme: "dark" }], "the other windows are told once it is saved");
 
     click(themeButton("light"));
     await settle();
@@ -176,6 +178,7 @@ describe("theme buttons", () => {
     assert.equal(store.get("settings").theme, "system");
     assert.deepEqual(activeThemes(), ["system"]);
     assert.deepEqual(shown(), [["Failed to save setting: disk I/O error", "error"]]);
+    assert.deepEqual(announced(), []);
   });
 });
 
@@ -321,6 +324,7 @@ describe("backups", () => {
     assert.deepEqual(store.get("settings"), answers.get_all_settings);
     assert.equal(document.documentElement.dataset.theme, "dark");
     assert.deepEqual(activeThemes(), ["dark"]);
+    assert.deepEqual(announced(), [{ theme: "dark" }]);
     assert.equal(byId("setting-notifications").checked, false);
     assert.equal(byId("setting-user-name").value, "Bea");
     assert.equal(byId("badge-inbox").textContent, "3");

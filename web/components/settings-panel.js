@@ -20,7 +20,7 @@ import {
 } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
-import { applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
+import { announceTheme, applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
 import { el } from "../utils/dom.js";
 import { counted } from "../utils/wording.js";
 import { askUser } from "./dialog.js";
@@ -206,6 +206,7 @@ async function chooseTheme(theme, buttons) {
     return;
   }
   remember("theme", theme);
+  announceTheme(theme);
   for (const node of buttons) {
     const chosen = node.dataset.theme === theme;
     node.classList.toggle("active", chosen);
@@ -240,6 +241,7 @@ async function reloadAfterImport() {
   }
   store.set("settings", settings);
   applyThemeOf(settings);
+  announceTheme(settings?.theme || DEFAULT_THEME);
   if (store.get("currentView") === "settings") await renderSettings();
 }
 
