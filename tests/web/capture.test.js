@@ -10,6 +10,7 @@ const { beforeEach, describe, test } = await import("node:test");
 const { answerCommands, answerDialogs, click, commandNames, installMainDocument, makeItem, press, settle, toasts, until } =
   await import("./support/page.js");
 const { mockClock, utc } = await import("./support/clock.js");
+const { formatClock } = await import("../../web/utils/date-utils.js");
 
 // The page's own texts.
 const TITLE_FOR = (count) => `Schedule ${count} items together?`;
@@ -330,7 +331,7 @@ describe("the sheet's own time", () => {
     assert.equal(byId("schedule-custom").hidden, false);
     assert.equal(byId("schedule-date").value, "2024-06-13");
     assert.equal(document.activeElement, byId("schedule-date"));
-    assert.equal(byId("schedule-time").value, "09:00", "the time starts at 09:00");
+    assert.equal(byId("schedule-time").value, formatClock("09:00"), "the time starts at 09:00, in the page's clock style");
     assert.deepEqual(added(), [], "nothing is saved yet");
 
     byId("schedule-time").value = "14:30";
@@ -351,29 +352,19 @@ describe("the sheet's own time", () => {
     assert.equal(sheetShown(), true);
   });
 
-  test("Set Reminder with the time emptied sends nothing and keeps the sheet", async (t) => {
-    // The failed reading of the time is left to the page's global handler;
-    // here it is caught before the test runner takes it for a failure.
-    const runner = process.listeners("unhandledRejection");
-    process.removeAllListeners("unhandledRejection");
-    t.after(() => {
-      process.removeAllListeners("unhandledRejection");
-      for (const listener of runner) process.on("unhandledRejection", listener);
+  for (const time of ["", "half past"]) {
+    test(`Set Reminder with the time "${time}" asks for one, sends nothing and keeps the sheet`, async () => {
+      showSheetFor([TYPED]);
+      click(byId("schedule-custom-btn"));
+      byId("schedule-time").value = time;
+      click(byId("schedule-custom-save"));
+      await settle();
+      assert.deepEqual(toastList(), [["Please enter a time.", "error"]]);
+      assert.deepEqual(added(), []);
+      assert.equal(sheetShown(), true);
+      assert.deepEqual(store.get("pendingItems"), [TYPED]);
     });
-    let reason = null;
-    process.once("unhandledRejection", (error) => (reason = error));
-
-    showSheetFor([TYPED]);
-    click(byId("schedule-custom-btn"));
-    byId("schedule-time").value = "";
-    click(byId("schedule-custom-save"));
-    await until(() => reason !== null, "the rejection");
-    assert.ok(reason instanceof RangeError);
-    await settle();
-    assert.deepEqual(added(), []);
-    assert.equal(sheetShown(), true);
-    assert.deepEqual(store.get("pendingItems"), [TYPED]);
-  });
+  }
 
   test("showing the sheet again hides the custom section and empties the note, but keeps the time", () => {
     showSheetFor([TYPED]);

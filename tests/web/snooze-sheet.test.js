@@ -13,13 +13,20 @@ const { removeFakeShell } = await import("./support/fake-shell.js");
 await installPage();
 const { initSnoozeSheet, showSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
 const { initToasts } = await import("../../web/components/toast.js");
+const { formatClock } = await import("../../web/utils/date-utils.js");
 const { appState } = await import("../../web/state.js");
 const { store } = await import("../../web/store.js");
 const [SHEET, TOAST_AREA] = placeMainParts("snooze-modal", "toast-container");
 
 const ID = "5b7c0d1e-2f3a-4b5c-8d6e-7f8091a2b3c4";
 const sheet = () => document.getElementById("snooze-modal");
+const dateField = () => document.getElementById("snooze-custom-date");
 const field = () => document.getElementById("snooze-custom-time");
+// Fills the date and the time of day as a person would.
+const choose = (date, time) => {
+  dateField().value = date;
+  field().value = time;
+};
 const preset = (key) => document.querySelector(`#snooze-options [data-snooze="${key}"]`);
 
 let refreshes = 0;
@@ -35,7 +42,7 @@ beforeEach(() => {
   removeFakeShell();
   document.getElementById("toast-container").replaceChildren();
   sheet().hidden = true;
-  field().value = "";
+  choose("", "");
   store.set("snoozeItemId", null);
 });
 
@@ -122,26 +129,37 @@ describe("a chosen time", () => {
     freeze(t);
     const sent = answerCommands();
     showSnoozeSheet(ID, "reschedule");
-    field().value = "2024-06-20T14:30";
+    choose("2024-06-20", "2:30 pm");
     click(document.getElementById("btn-snooze-custom"));
     await settle();
     assert.deepEqual(sent, [{ command: "snooze_item", args: { id: ID, until: utc("2024-06-20 14:30") } }]);
     assert.equal(sheet().hidden, true);
-    assert.equal(field().value, "");
+    assert.deepEqual([dateField().value, field().value], ["", ""]);
     assert.equal(store.get("snoozeItemId"), null);
     assert.deepEqual(toasts(), [{ text: T.RESCHEDULED, type: "success", action: null, leaving: false }]);
     assert.equal(refreshes, 1);
   });
 
-  test("Confirm with an empty field asks for a time and sends nothing", async (t) => {
-    freeze(t);
-    const sent = answerCommands();
-    showSnoozeSheet(ID, "snooze");
-    click(document.getElementById("btn-snooze-custom"));
-    await settle();
-    assert.deepEqual(sent, []);
-    assert.deepEqual(toasts(), [{ text: T.NO_TIME, type: "error", action: null, leaving: false }]);
-    assert.equal(sheet().hidden, false);
+  // date, time
+  for (const [date, time] of [["", ""], ["2024-06-20", ""], ["", "14:30"], ["2024-06-20", "soon"]]) {
+    test(`Confirm with the date "${date}" and the time "${time}" asks for both and sends nothing`, async (t) => {
+      freeze(t);
+      const sent = answerCommands();
+      showSnoozeSheet(ID, "snooze");
+      choose(date, time);
+      click(document.getElementById("btn-snooze-custom"));
+      await settle();
+      assert.deepEqual(sent, []);
+      assert.deepEqual(toasts(), [{ text: T.NO_TIME, type: "error", action: null, leaving: false }]);
+      assert.equal(sheet().hidden, false);
+    });
+  }
+
+  test("the time field words a typed time in the page's clock style when it is left", () => {
+    field().value = "21:05";
+    field().dispatchEvent(new window.Event("change", { bubbles: true }));
+    assert.equal(field().value, formatClock("21:05"));
+    assert.equal(field().placeholder, formatClock("09:00"));
   });
 
   test("a failed Confirm keeps the sheet and the field as they were", async (t) => {
@@ -149,11 +167,11 @@ describe("a chosen time", () => {
     quietErrors(t);
     answerCommands({ snooze_item: new Error("disk full") });
     showSnoozeSheet(ID, "snooze");
-    field().value = "2024-06-20T14:30";
+    choose("2024-06-20", "14:30");
     click(document.getElementById("btn-snooze-custom"));
     await settle();
     assert.deepEqual(toasts(), [{ text: T.SCHEDULE_FAILED, type: "error", action: null, leaving: false }]);
-    assert.equal(field().value, "2024-06-20T14:30");
+    assert.deepEqual([dateField().value, field().value], ["2024-06-20", "14:30"]);
     assert.equal(sheet().hidden, false);
     assert.equal(refreshes, 0);
   });
@@ -189,11 +207,11 @@ describe("closing", () => {
   test("Escape only hides the sheet", (t) => {
     freeze(t);
     showSnoozeSheet(ID, "snooze");
-    field().value = "2024-06-20T14:30";
+    choose("2024-06-20", "14:30");
     press("Escape", field());
     assert.equal(sheet().hidden, true);
     assert.equal(store.get("snoozeItemId"), ID);
     assert.equal(store.get("snoozeMode"), "snooze");
-    assert.equal(field().value, "2024-06-20T14:30");
+    assert.deepEqual([dateField().value, field().value], ["2024-06-20", "14:30"]);
   });
 });

@@ -12,11 +12,15 @@ import { addItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { getCustomDateTime, resolveSchedule, todayDateString } from "../utils/date-utils.js";
 import { onBackdropClick } from "../utils/dom.js";
+import { initClockField, readClockField } from "./clock-field.js";
 import { showToast } from "./toast.js";
 
 const TEXT_DEFAULT_TITLE = "When do you want this back?";
 const TEXT_SEVERAL_TITLE = (pendingList) => `Schedule ${pendingList.length} items together?`;
 const TEXT_NO_DATE = "Please select a date.";
+const TEXT_NO_TIME = "Please enter a time.";
+// The time the custom section offers until the user changes it.
+const DEFAULT_TIME = "09:00";
 const TEXT_SCHEDULED = "Scheduled!";
 const TEXT_ADDED_SOMEDAY = "Added to Someday.";
 const TEXT_SAVE_FAILED = "Failed to save item(s).";
@@ -130,15 +134,19 @@ function showCustomSection() {
   sheet.date.focus();
 }
 
-// An emptied time field makes getCustomDateTime throw; the rejection is left
-// to the page's global handler, which reports it, and nothing is saved.
+// A time field that holds no time of day says so, as a missing date does.
 async function saveAtCustomTime() {
   const date = sheet.date.value;
   if (!date) {
     showToast(TEXT_NO_DATE, "error");
     return;
   }
-  await save(getCustomDateTime(date, sheet.time.value));
+  const time = readClockField(sheet.time);
+  if (!time) {
+    showToast(TEXT_NO_TIME, "error");
+    return;
+  }
+  await save(getCustomDateTime(date, time));
 }
 
 function onClick(event) {
@@ -176,6 +184,7 @@ export function initScheduleSheet(overlay, { store, bus }) {
     time: part("schedule-time"),
     note: part("schedule-note-input"),
   };
+  initClockField(sheet.time, DEFAULT_TIME);
 
   // Letting go over the backdrop after selecting the note's text keeps the items.
   onBackdropClick(overlay, () => dismissSheet());

@@ -10,6 +10,7 @@
 import { snoozeItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { getCustomDateTime, resolveSchedule } from "../utils/date-utils.js";
+import { initClockField, readClockField } from "./clock-field.js";
 import { showToast } from "./toast.js";
 
 const TEXT_SNOOZE_TITLE = "Snooze until...";
@@ -68,30 +69,27 @@ async function snoozeWithPreset(key) {
   announceItemsChanged(sheet.bus);
 }
 
-// The field's value is a local "YYYY-MM-DDTHH:MM", with seconds when the
-// engine adds them; the minute is the finest step the sheet offers.
-function customMoment(value) {
-  const [date, time = ""] = value.split("T");
-  return getCustomDateTime(date, time.slice(0, 5));
-}
-
+// A local date ("YYYY-MM-DD") and a time of day in the page's clock style;
+// both are needed.
 async function snoozeAtCustomTime() {
   const id = sheet.store.get("snoozeItemId");
   if (!id) return;
-  const field = sheet.customTime;
-  if (!field.value) {
+  const { customDate, customTime } = sheet;
+  const time = readClockField(customTime);
+  if (!customDate.value || !time) {
     showToast(TEXT_NO_TIME, "error");
     return;
   }
   try {
-    await snoozeItem(id, customMoment(field.value));
+    await snoozeItem(id, getCustomDateTime(customDate.value, time));
   } catch (error) {
     console.error("Snooze at a chosen time failed:", error);
     showToast(TEXT_SCHEDULE_FAILED, "error");
     return;
   }
   dismissSheet();
-  field.value = "";
+  customDate.value = "";
+  customTime.value = "";
   showToast(successMessage(), "success");
   announceItemsChanged(sheet.bus);
 }
@@ -125,7 +123,15 @@ function onKeyDown(event) {
 export function initSnoozeSheet(overlay, { store, bus }) {
   if (sheet || !overlay) return;
   const part = (id) => overlay.querySelector(`#${id}`);
-  sheet = { overlay, store, bus, title: part("snooze-modal-title"), customTime: part("snooze-custom-time") };
+  sheet = {
+    overlay,
+    store,
+    bus,
+    title: part("snooze-modal-title"),
+    customDate: part("snooze-custom-date"),
+    customTime: part("snooze-custom-time"),
+  };
+  initClockField(sheet.customTime);
   overlay.addEventListener("click", onClick);
   overlay.ownerDocument.addEventListener("keydown", onKeyDown);
 }
