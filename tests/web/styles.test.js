@@ -8,60 +8,14 @@ import { test } from "node:test";
 
 import { JSDOM } from "jsdom";
 
+import { declarations, parseRules, selectors, SHEETS, sheetText, stripComments } from "./support/css.js";
+
 const WEB = new URL("../../web/", import.meta.url);
 const read = (path) => readFileSync(new URL(path, WEB), "utf8");
 
-const SHEETS = ["themes.css", "main.css", "components.css"];
-const text = Object.fromEntries(SHEETS.map((name) => [name, read(`styles/${name}`)]));
-
-function stripComments(css) {
-  return css.replace(/\/\*[\s\S]*?\*\//g, "");
-}
-
-// The rules of a sheet as { selector, body, media }, at-rule bodies opened
-// up (media is the prelude of the enclosing @media, or ""). Throws on braces
-// that do not pair up.
-function parseRules(css, media = "") {
-  const source = stripComments(css);
-  const rules = [];
-  let depth = 0;
-  let start = 0;
-  let preludeStart = 0;
-  for (let i = 0; i < source.length; i += 1) {
-    const c = source[i];
-    if (c === "{") {
-      if (depth === 0) start = i;
-      depth += 1;
-    } else if (c === "}") {
-      depth -= 1;
-      if (depth < 0) throw new Error(`unmatched "}" at offset ${i}`);
-      if (depth === 0) {
-        const prelude = source.slice(preludeStart, start).trim();
-        const body = source.slice(start + 1, i);
-        if (prelude.startsWith("@media")) rules.push(...parseRules(body, prelude));
-        else rules.push({ selector: prelude, body, media });
-        preludeStart = i + 1;
-      }
-    } else if (c === ";" && depth === 0) {
-      preludeStart = i + 1;
-    }
-  }
-  if (depth !== 0) throw new Error("unclosed \"{\"");
-  return rules;
-}
-
-function declarations(body) {
-  const found = new Map();
-  for (const part of body.split(";")) {
-    const colon = part.indexOf(":");
-    if (colon < 0) continue;
-    found.set(part.slice(0, colon).trim(), part.slice(colon + 1).trim());
-  }
-  return found;
-}
+const text = Object.fromEntries(SHEETS.map((name) => [name, sheetText(name)]));
 
 const normal = (value) => value.replace(/\s+/g, " ").replace(/\s*,\s*/g, ",").toLowerCase();
-const selectors = (rule) => rule.selector.split(",").map((s) => s.trim());
 // Parsed on first use, so that a sheet that does not parse fails its own test.
 const parsed = new Map();
 function rulesOf(name) {
@@ -75,7 +29,9 @@ function block(sheet, predicate, what) {
   return declarations(found[0].body);
 }
 
-// [token, light, dark]
+// [token, light, dark]. Text colours are dark or light enough for AA
+// contrast (contrast.test.js); the bright accent is kept for what is not
+// text, --accent-strong carries text and what text sits on.
 const COLOUR_TOKENS = [
   ["--bg-app", "#F5F5F3", "#151513"],
   ["--bg-sidebar", "#F0F0ED", "#151513"],
@@ -93,15 +49,16 @@ const COLOUR_TOKENS = [
   ["--border-input", "#D5D5D1", "#3C3C37"],
   ["--border-focus", "var(--accent)", "var(--accent)"],
   ["--text-primary", "#171714", "#F5F4F0"],
-  ["--text-secondary", "#6F706C", "#999A94"],
-  ["--text-tertiary", "#A0A09B", "#6F706C"],
+  ["--text-secondary", "#5C5D58", "#999A94"],
+  ["--text-tertiary", "#6B6C67", "#8B8C88"],
   ["--text-toast", "#171714", "#F5F4F0"],
   ["--accent", "#E85D24", "#FF7033"],
-  ["--accent-hover", "#D94F18", "#FF8552"],
+  ["--accent-strong", "#B14113", "#FF8552"],
+  ["--accent-hover", "#963710", "#FF9B70"],
   ["--accent-subtle", "rgba(232, 93, 36, 0.1)", "rgba(255, 112, 51, 0.15)"],
-  ["--accent-text", "#FFFFFF", "#FFFFFF"],
+  ["--accent-text", "#FFFFFF", "#151513"],
   ["--success", "#34c759", "#30d158"],
-  ["--danger", "#ff3b30", "#ff453a"],
+  ["--danger", "#CB0B00", "#FF6B61"],
   ["--danger-bg", "rgba(255, 59, 48, 0.1)", "rgba(255, 69, 58, 0.15)"],
   ["--shadow-sm", "0 2px 4px rgba(0,0,0,0.02)", "0 2px 4px rgba(0,0,0,0.3)"],
   ["--shadow-md", "0 4px 12px rgba(0,0,0,0.06)", "0 4px 12px rgba(0,0,0,0.4)"],
