@@ -178,6 +178,18 @@ describe("dashboard", () => {
     assert.equal(location.hash, "#upcoming");
   });
 
+  test("a snoozed item comes up by its snooze, not by the time it was snoozed from", async (t) => {
+    const snoozed = makeItem({
+      id: "snoozed",
+      status: "scheduled",
+      scheduled_at: utc("2024-06-10 09:00"),
+      snoozed_until: utc("2024-06-16 09:00"),
+    });
+    await draw(t, [snoozed, upcoming("d13", "2024-06-13 09:00")]);
+    assert.deepEqual(ids(document.getElementById("home-upcoming-list")), ["d13", "snoozed"]);
+    assert.deepEqual(ids(document.getElementById("home-next-return")), ["d13"]);
+  });
+
   test("with nothing to show, each section says so, and the Someday bar still opens Someday", async (t) => {
     await draw(t, [makeItem({ id: "done", status: "done" })]);
     assert.deepEqual(tiles().map((tile) => [tile.count, tile.icons, tile.more]), [["0 Items", 0, null], ["0 Items", 0, null]]);

@@ -194,12 +194,21 @@ describe("meta tag", () => {
     ["later today", { scheduled_at: utc("2024-06-12 18:00") }, "today", (f) => formatTime(f.scheduled_at), ["status-returned"]],
     ["yesterday", { scheduled_at: utc("2024-06-11 14:00") }, "today", (f) => formatRelativeDate(f.scheduled_at), ["status-overdue"]],
     ["tomorrow", { scheduled_at: utc("2024-06-13 09:00") }, "upcoming", (f) => formatRelativeDate(f.scheduled_at), []],
+    // A snoozed item is marked by when it comes back, not by the time it was
+    // snoozed from: it is not overdue.
     [
-      "snoozed past its time: the text follows the snooze, the classes the schedule",
+      "snoozed past its time to a later day: text and classes follow the snooze",
       { scheduled_at: utc("2024-06-12 10:00"), snoozed_until: utc("2024-06-14 09:00") },
-      "today",
+      "upcoming",
       (f) => formatRelativeDate(f.snoozed_until),
-      ["status-overdue", "status-returned"],
+      [],
+    ],
+    [
+      "snoozed from yesterday to later today",
+      { scheduled_at: utc("2024-06-11 10:00"), snoozed_until: utc("2024-06-12 18:00") },
+      "today",
+      (f) => formatTime(f.snoozed_until),
+      ["status-returned"],
     ],
     ["unscheduled, someday", { scheduled_at: null, category: "someday" }, "someday", () => T.SOMEDAY, []],
     ["unscheduled, to do", { scheduled_at: null, category: "do" }, "inbox", null, null],

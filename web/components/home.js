@@ -15,6 +15,7 @@ import { counted } from "../utils/wording.js";
 import { drawCards, renderItemCard } from "./item-list.js";
 import { pendingFromPickedFile } from "./quick-add.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
+import { returnTime } from "./timeline.js";
 
 const TEXT_MORNING = "Good morning";
 const TEXT_AFTERNOON = "Good afternoon";
@@ -62,10 +63,12 @@ function userName() {
   return typeof name === "string" && name !== "" ? name : TEXT_DEFAULT_NAME;
 }
 
-// Unreadable times go last; equal ones keep their source order.
-function byScheduledAt(a, b) {
+// By the time each item comes back (a snoozed one by its snooze, not by the
+// time it was snoozed from); unreadable times go last, equal ones keep
+// their source order.
+function byReturnTime(a, b) {
   const time = (item) => {
-    const value = Date.parse(item.scheduled_at);
+    const value = Date.parse(returnTime(item));
     return Number.isNaN(value) ? Infinity : value;
   };
   const [ta, tb] = [time(a), time(b)];
@@ -76,7 +79,7 @@ function byScheduledAt(a, b) {
 function splitItems(items) {
   const lists = { today: [], inbox: [], upcoming: [], someday: [] };
   for (const item of items) lists[categorizeItem(item)]?.push(item);
-  lists.upcoming.sort(byScheduledAt);
+  lists.upcoming.sort(byReturnTime);
   return lists;
 }
 

@@ -80,11 +80,14 @@ function metaTag(item, completedMode) {
     return el("span", "item-meta-tag", `${TEXT_DONE_AT} ${formatRelativeDate(item.completed_at)}`);
   }
   if (item.scheduled_at) {
-    const tag = el("span", "item-meta-tag", formatRelativeDate(item.snoozed_until || item.scheduled_at));
+    // The tag words the time the item comes back, and is marked by it: a
+    // snoozed item is not overdue by the time it was snoozed from.
+    const comesBack = item.snoozed_until || item.scheduled_at;
+    const tag = el("span", "item-meta-tag", formatRelativeDate(comesBack));
     if (!completedMode) {
       // A time earlier today is both overdue and back today.
-      if (isOverdue(item.scheduled_at)) tag.classList.add("status-overdue");
-      if (isToday(item.scheduled_at)) tag.classList.add("status-returned");
+      if (isOverdue(comesBack)) tag.classList.add("status-overdue");
+      if (isToday(comesBack)) tag.classList.add("status-returned");
     }
     return tag;
   }
