@@ -148,7 +148,7 @@ test("two files dragged onto Home's drop zone, one already an open item, go to U
   await navigate(app, "upcoming");
   for (const name of ["meeting notes.txt", "budget 2025.pdf"]) {
     const [, entry] = await waitForTimelineEntry(app, "upcoming-timeline", TEXT_TOMORROW_GROUP, name);
-    assert.deepEqual(clockOf(entry.label), { hour: 9, minute: 0 }, `time label "${entry.label}"`);
+    assert.deepEqual([entry.day, clockOf(entry.clock)], ["Tomorrow", { hour: 9, minute: 0 }], `time label "${entry.label}"`);
   }
   // Checked last, so that the rest of the drop is proven whatever it shows.
   assert.ok(highlightedAtRest, "Home's drop zone showed no highlight while the files rested over it");
@@ -188,12 +188,12 @@ test("a link added with the quick-add dialog for Someday is in Someday, and Home
   assert.ok(headings.some((text) => text.toUpperCase() === `${TEXT_SOMEDAY_HEADING}1)`), `headings: ${JSON.stringify(headings)}`);
 });
 
-test("an item due a minute ago waits in Today under \"WAITING NOW\", labelled with its clock time alone", async () => {
+test("an item due a minute ago waits in Today under \"WAITING NOW\", labelled with its clock time", async () => {
   const due = new Date(Date.now() - 60_000);
   await addItem(app, { title: "Water the plants", scheduled_at: due.toISOString() });
   await navigate(app, "today");
   const [, entry, groups] = await waitForTimelineEntry(app, "today-timeline", TEXT_WAITING_NOW, "Water the plants");
-  assert.deepEqual(clockOf(entry.label), localClock(due), `time label "${entry.label}"`);
+  assert.deepEqual(clockOf(entry.clock), localClock(due), `time label "${entry.label}"`);
   // Groups without items draw nothing.
   assert.deepEqual(groups.map((group) => group.marker.toUpperCase()), [TEXT_WAITING_NOW]);
   assert.equal(await page(`return document.querySelector("#today-content .page-subtitle")?.textContent;`), TEXT_ONE_THING);

@@ -3,11 +3,12 @@
 // web address. Its page has no automation session of its own, so what it did
 // is read from the database and from the main window, and the suggestion is
 // found on the screen by its colour. Screenshots of the window with its
-// suggestion, light and dark, go to build/screenshots/.
+// suggestion, light and dark, go to build/screenshots/. The window follows
+// the main window's theme while it is open.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { launchApp, launchWithSettings } from "./support/app.mjs";
+import { launchWithSettings } from "./support/app.mjs";
 import { python, query, screenshot, screenshotPath } from "./support/helpers.mjs";
 import { sleep, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
@@ -17,11 +18,11 @@ import { QUICK_CAPTURE_KEYS, findWindow, holdClipboard, waitForQuickCapture, xdo
 const TEXT_QC_TITLE = "Quick Capture";
 const TEXT_TOMORROW_GROUP = "Tomorrow";
 
-// The themes' accent (the suggestion's background) and surface (the panel's).
+// The themes' strong accent (the suggestion's background) and surface (the panel's).
 const LOOK = {
-  light: { accent: "E85D24", surface: [255, 255, 255] },
-  lightHover: { accent: "D94F18" },
-  dark: { accent: "FF7033", surface: [29, 29, 26] },
+  light: { accent: "B14113", surface: [255, 255, 255] },
+  lightHover: { accent: "963710" },
+  dark: { accent: "FF8552", surface: [29, 29, 26] },
 };
 
 let app;
@@ -100,7 +101,7 @@ test("a typed line with Enter is stored for tomorrow at 09:00, the window hides,
 
   // The main window hears of it and redraws the view it shows, unasked.
   const [, entry] = await waitForTimelineEntry(app, "upcoming-timeline", TEXT_TOMORROW_GROUP, line);
-  assert.deepEqual(clockOf(entry.label), { hour: 9, minute: 0 }, `time label "${entry.label}"`);
+  assert.deepEqual([entry.day, clockOf(entry.clock)], ["Tomorrow", { hour: 9, minute: 0 }], `time label "${entry.label}"`);
 });
 
 test("a copied web address is offered inside the window, and a click on the offer fills the field", async () => {
@@ -113,7 +114,7 @@ test("a copied web address is offered inside the window, and a click on the offe
   assert.ok(pill.left > window.x && pill.top > window.y, JSON.stringify({ pill, window }));
   assert.ok(pill.left + pill.width < window.x + window.width && pill.top + pill.height < window.y + window.height);
   assert.deepEqual(panelColour(window), LOOK.light.surface);
-  screenshot(screenshotPath("quick-capture-light.png"));
+  screenshot(screenshotPath("quick-capture-light.png"), window);
 
   xdotool("mousemove", pill.left + Math.round(pill.width / 2), pill.top + Math.round(pill.height / 2));
   await sleep(300);
@@ -136,17 +137,19 @@ test("a copied web address is offered inside the window, and a click on the offe
   assert.ok(isTomorrowAtNine(scheduledAt, since), scheduledAt);
 });
 
-test("with the dark theme saved, the window is dark from the next start, its offer too; Escape hides it storing nothing", async () => {
-  assert.deepEqual(await app.call("save_setting", { key: "theme", value: "dark" }), { value: null });
+test("the open window turns dark as soon as the main window's Settings choose Dark, its offer too; Escape hides it storing nothing", async () => {
   const { profile } = app;
-  await app.quit();
-  app = await launchApp({ profile });
+  await navigate(app, "settings");
   const stored = query(profile.dbPath, "SELECT count(*) FROM items");
 
   const window = await openQuickCapture();
+  await waitForSuggestion(window, "light");
+  await app.script(`document.querySelector('.theme-option[data-theme="dark"]').click(); return null;`);
+  await waitFor(() => JSON.stringify(panelColour(window)) === JSON.stringify(LOOK.dark.surface), {
+    what: "the open window to turn dark",
+  });
   await waitForSuggestion(window, "dark");
-  assert.deepEqual(panelColour(window), LOOK.dark.surface);
-  screenshot(screenshotPath("quick-capture-dark.png"));
+  screenshot(screenshotPath("quick-capture-dark.png"), window);
 
   xdotool("key", "Escape");
   await waitForQuickCapture(app.pid, "IsUnMapped");

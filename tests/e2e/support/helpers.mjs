@@ -17,9 +17,10 @@ export function query(dbPath, sql) {
   return JSON.parse(python("query.py", dbPath, sql));
 }
 
-/** Saves what the X screen shows as a PNG file. */
-export function screenshot(path) {
-  python("screenshot.py", path);
+/** Saves what the X screen shows, or only the rectangle `area` ({ x, y, width, height }) of it, as a PNG file. */
+export function screenshot(path, area = null) {
+  if (area) python("screenshot.py", path, area.x, area.y, area.width, area.height);
+  else python("screenshot.py", path);
 }
 
 /**

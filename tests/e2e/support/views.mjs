@@ -49,19 +49,20 @@ export function cardTitles(app, container) {
  * earlier steps, once the page has painted. `prepare` (page script) runs
  * first; `pause` milliseconds pass between the painting and the picture.
  */
-export async function shoot(app, name, { prepare = "", pause = 0 } = {}) {
+export async function shoot(app, name, { prepare = "", pause = 0, area = null } = {}) {
   await app.script(`document.getElementById("toast-container").replaceChildren();
                     ${prepare}
                     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
                     return null;`);
   if (pause) await sleep(pause);
-  screenshot(screenshotPath(name));
+  screenshot(screenshotPath(name), area);
 }
 
 /**
- * The groups of a timeline as [{ marker, entries: [{ title, label }] }], or
- * null while it is not drawn. `label` is the text beside the card in its
- * wrapper (the time label), "" when there is none.
+ * The groups of a timeline as [{ marker, entries: [{ title, label, day,
+ * clock }] }], or null while it is not drawn. `label` is the time label
+ * beside the card ("" when there is none): its day (null when today) and
+ * its clock time, joined by a blank.
  */
 export function timelineGroups(app, timelineId) {
   return app.script(
@@ -74,13 +75,11 @@ export function timelineGroups(app, timelineId) {
          while (wrapper.parentElement && !wrapper.parentElement.classList.contains("timeline-items")) {
            wrapper = wrapper.parentElement;
          }
-         let label = "";
-         if (wrapper !== card) {
-           const copy = wrapper.cloneNode(true);
-           copy.querySelector(".item-card")?.remove();
-           label = copy.textContent.trim();
-         }
-         return { title: card.querySelector(".item-title")?.textContent ?? null, label };
+         const time = wrapper === card ? null : wrapper.querySelector(":scope > .timeline-time");
+         const day = time?.querySelector(".timeline-day")?.textContent ?? null;
+         const clock = time?.querySelector(".timeline-clock")?.textContent ?? null;
+         const label = [day, clock].filter(Boolean).join(" ");
+         return { title: card.querySelector(".item-title")?.textContent ?? null, label, day, clock };
        }),
      }));`,
     timelineId,
