@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 
 import { launchWithSettings } from "./support/app.mjs";
 import { query } from "./support/helpers.mjs";
@@ -15,12 +15,14 @@ import { waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import {
   addItem,
+  answerQuestion,
   cardTitles,
   clockOf,
   isTomorrowAtNine,
   localClock,
   navigate,
   shoot as shootPage,
+  waitForQuestion,
   waitForTimelineEntry,
   waitForToast,
   waitOnPage,
@@ -120,10 +122,8 @@ test("two files dragged onto Home's drop zone, one already an open item, go to U
     },
   });
 
-  await app.driver.wait(until.alertIsPresent(), 10000, "the duplicate question");
-  const question = app.driver.switchTo().alert();
-  assert.equal(await question.getText(), `${TEXT_DUPLICATE}\n"Budget draft"\n\n${TEXT_ADD_AGAIN}`);
-  await question.accept();
+  assert.equal(await waitForQuestion(app), `${TEXT_DUPLICATE}\n"Budget draft"\n\n${TEXT_ADD_AGAIN}`);
+  await answerQuestion(app, "confirm");
 
   assert.equal(await sheetShown(), TEXT_SEVERAL(2));
   assert.equal(await page(`return document.getElementById("home-drop-zone")?.classList.contains("drag-over");`), false);

@@ -14,7 +14,7 @@ import { launchApp, launchWithSettings } from "./support/app.mjs";
 import { query } from "./support/helpers.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { itemCommand, navigate, shoot, toasts, waitForToast, waitOnPage } from "./support/views.mjs";
+import { answerQuestion, itemCommand, navigate, shoot, toasts, waitForQuestion, waitForToast, waitOnPage } from "./support/views.mjs";
 import { findWindow, waitForWindow, xdotool } from "./support/x11.mjs";
 
 const EXPORT_TITLE = "Export Quorvel Backup";
@@ -270,17 +270,16 @@ test("Clear asks first: declining keeps the completed items, accepting removes a
   await watchToasts();
 
   await app.driver.findElement(By.id("btn-clear-done")).click();
-  const declined = await waitFor(() => app.driver.switchTo().alert().catch(() => null), { what: "the confirmation box" });
-  assert.equal(await declined.getText(), CLEAR_CONFIRM);
-  await declined.dismiss();
+  assert.equal(await waitForQuestion(app), CLEAR_CONFIRM);
+  await answerQuestion(app, "cancel");
   await waitOnPage(app, `return document.getElementById("btn-clear-done").disabled === false;`, "Clear to be free");
   await sleep(300);
   assert.equal(await toastsSince(), 0);
   assert.equal(doneCount(), 3);
 
   await app.driver.findElement(By.id("btn-clear-done")).click();
-  const accepted = await waitFor(() => app.driver.switchTo().alert().catch(() => null), { what: "the confirmation box" });
-  await accepted.accept();
+  await waitForQuestion(app);
+  await answerQuestion(app, "confirm");
   await waitForToast(app, "Cleared 3 completed items.");
   assert.equal(doneCount(), 0);
 });

@@ -144,3 +144,25 @@ export function isTomorrowAtNine(text, since) {
   const at = Date.parse(text);
   return at === tomorrowAtNine(since) || at === tomorrowAtNine(new Date());
 }
+
+/**
+ * Waits for the program's own question box; answers its message, after
+ * making sure that the web view's own box is not what asks.
+ */
+export async function waitForQuestion(app) {
+  const message = await waitOnPage(
+    app,
+    `return document.querySelector("#app-dialog .dialog-message")?.textContent ?? null;`,
+    "the program's question box",
+  );
+  let engineBox = true;
+  await app.driver.switchTo().alert().getText().catch(() => (engineBox = false));
+  if (engineBox) throw new Error("the web view's own box asked instead of the program's");
+  return message;
+}
+
+/** Answers the open question box with its asking button ("confirm") or the other ("cancel"), as a user clicks. */
+export async function answerQuestion(app, answer) {
+  await app.driver.findElement(By.css(`#app-dialog [data-answer="${answer}"]`)).click();
+  await waitOnPage(app, `return document.getElementById("app-dialog") === null;`, "the question box to close");
+}
