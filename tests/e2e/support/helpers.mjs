@@ -29,6 +29,7 @@ export function screenshot(path, area = null) {
  */
 export function screenshotPath(name) {
   const folder = process.env.QUORVEL_SCREENSHOTS ?? join(supportDir, "..", "..", "..", "build", "screenshots");
-  mkdirSync(folder, { recursive: true });
-  return join(folder, name);
+  const path = join(folder, name);
+  mkdirSync(dirname(path), { recursive: true });
+  return path;
 }

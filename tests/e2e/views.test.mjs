@@ -1,0 +1,301 @@
+// Every view of the main window on the realistic library, in the real
+// program, at its default size (960 x 680) and at 1440 x 1000, light and
+// dark: no card's title is squeezed below half the card's width while it
+// has more to show, nothing runs past the window's right edge, every time
+// label fits its box, and a right-click anywhere shows the program's own
+// menu or none, never the web view's. A screenshot of every view in each
+// size and theme goes to build/screenshots/views/.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { after, before, test } from "node:test";
+
+import { launchApp } from "./support/app.mjs";
+import { screenshot, screenshotPath } from "./support/helpers.mjs";
+import { makeLibrary } from "./support/library.mjs";
+import { sleep, waitFor } from "./support/processes.mjs";
+import { makeProfile } from "./support/profile.mjs";
+import { navigate, waitOnPage } from "./support/views.mjs";
+import { findWindow, xdotool } from "./support/x11.mjs";
+
+const SIZES = [
+  [960, 680],
+  [1440, 1000],
+];
+const THEMES = ["light", "dark"];
+
+// Each view, and what shows that it has been drawn from the library.
+const VIEWS = [
+  ["home", "#home-dashboard-content .home-grid .item-card"],
+  ["inbox", "#inbox-content .inbox-sections .item-card"],
+  ["today", "#today-timeline .item-card"],
+  ["upcoming", "#upcoming-timeline .item-card"],
+  ["someday", "#someday-grid .item-card"],
+  ["all", "#all-table-body .all-row"],
+  ["history", "#item-list-inner .item-card"],
+  ["settings", "#settings-panel .settings-section"],
+];
+
+let app;
+let window;
+
+before(async () => {
+  const profile = makeProfile("views");
+  makeLibrary(profile, { user_name: "Robin", theme: "light" });
+  app = await launchApp({ profile });
+  window = findWindow("Quorvel", app.pid);
+  assert.ok(window, "the main window");
+});
+after(async () => {
+  await app?.quit();
+});
+
+function useTheme(theme) {
+  return app.script(`document.documentElement.dataset.theme = args[0]; return null;`, theme);
+}
+
+// The page fills the frameless window, title bar included.
+async function resize(width, height) {
+  xdotool("windowsize", window.id, width, height);
+  xdotool("windowmove", window.id, 0, 0);
+  await waitOnPage(
+    app,
+    `return window.innerWidth === args[0] && window.innerHeight === args[1];`,
+    `the page at ${width} x ${height}`,
+    width,
+    height,
+  );
+  window = findWindow("Quorvel", app.pid);
+}
+
+// What is wrong with the shown view's layout, as a list of sentences (run
+// in the page). Text widths are measured on a copy of the text on one line.
+const LAYOUT_PROBLEMS = `
+  const problems = [];
+  const textWidth = (node) => {
+    const probe = document.createElement("span");
+    probe.style.cssText = "position:absolute;visibility:hidden;white-space:nowrap;font:" + getComputedStyle(node).font;
+    probe.textContent = node.textContent;
+    document.body.append(probe);
+    const width = probe.getBoundingClientRect().width;
+    probe.remove();
+    return width;
+  };
+  const shown = [...document.querySelectorAll("#main-content > section, #main-content > div")].filter((node) => !node.hidden);
+  if (document.documentElement.scrollWidth > window.innerWidth) problems.push("the page is wider than the window");
+  for (const section of shown) {
+    if (section.scrollWidth > section.clientWidth + 1) problems.push("#" + section.id + " scrolls sideways");
+    const right = section.getBoundingClientRect().right;
+    for (const node of section.querySelectorAll("*")) {
+      const box = node.getBoundingClientRect();
+      if (box.width > 0 && box.right > right + 1 && node.closest("[hidden]") === null) {
+        problems.push((node.className || node.tagName) + " runs out of the view by " + Math.round(box.right - right) + " px");
+        break;
+      }
+    }
+  }
+  for (const card of document.querySelectorAll("#main-content .item-card")) {
+    if (card.closest("[hidden]") || card.getClientRects().length === 0) continue;
+    const style = getComputedStyle(card);
+    const inner = card.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const title = card.querySelector(".item-title");
+    const width = title.getBoundingClientRect().width;
+    if (textWidth(title) > inner / 2 && width < inner / 2) {
+      problems.push("the title \\"" + title.textContent.slice(0, 40) + "\\" is " + Math.round(width) + " px of a card " + Math.round(inner) + " px wide");
+    }
+  }
+  for (const label of document.querySelectorAll("#main-content .timeline-time")) {
+    if (label.closest("[hidden]")) continue;
+    for (const line of label.children) {
+      if (textWidth(line) > label.clientWidth + 0.5) problems.push("the time label \\"" + line.textContent + "\\" runs out of its box");
+    }
+  }
+  for (const cell of document.querySelectorAll("#all-table-body td")) {
+    if (cell.scrollWidth > cell.clientWidth + 1 && !cell.classList.contains("all-cell-name")) {
+      problems.push("the cell \\"" + cell.textContent + "\\" runs out of its column");
+    }
+  }
+  const table = document.querySelector("#all-content .table-container");
+  if (table && !table.closest("[hidden]") && table.scrollWidth > table.clientWidth + 1) problems.push("the library's table is wider than the view");
+  const toolbar = document.querySelector("#all-content .all-toolbar");
+  if (toolbar && !toolbar.closest("[hidden]")) {
+    const tops = new Set([...toolbar.children].filter((node) => !node.hidden).map((node) => Math.round(node.getBoundingClientRect().top)));
+    if (tops.size > 1) problems.push("the library's toolbar takes more than one row");
+  }
+  return problems;
+`;
+
+for (const [width, height] of SIZES) {
+  for (const theme of THEMES) {
+    test(`${width} x ${height}, ${theme}: every view fits the window, titles keep their room, time labels fit`, async () => {
+      await resize(width, height);
+      await useTheme(theme);
+      const found = {};
+      for (const [view, drawn] of VIEWS) {
+        await navigate(app, view);
+        await waitOnPage(app, `return document.querySelector(args[0]) !== null;`, `${view} drawn`, drawn);
+        // Past the cards' own transitions.
+        await sleep(200);
+        const problems = await app.script(LAYOUT_PROBLEMS);
+        if (problems.length > 0) found[view] = problems;
+        await app.script(`document.getElementById("toast-container").replaceChildren();
+                          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+                          return null;`);
+        screenshot(screenshotPath(`views/${theme}-${width}x${height}-${view}.png`), window);
+      }
+      assert.deepEqual(found, {});
+    });
+  }
+}
+
+// ---- The engine's menu never opens ----------------------------------------------------
+
+// The windows the X server shows: a menu the web view opened would be a new one.
+function viewableWindows() {
+  const text = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
+  const ids = [...text.matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((match) => match[1]);
+  return new Set(
+    ids.filter((id) => {
+      try {
+        return /Map State:\s+IsViewable/.test(execFileSync("xwininfo", ["-id", id], { encoding: "utf8" }));
+      } catch {
+        return false;
+      }
+    }),
+  );
+}
+
+/** Right-clicks the page's point (x, y) with the real pointer; answers the page's menu entries and any new X window. */
+async function rightClickAt(x, y) {
+  const before = viewableWindows();
+  xdotool("mousemove", window.x + Math.round(x), window.y + Math.round(y));
+  await sleep(150);
+  xdotool("click", 3);
+  await sleep(500);
+  const opened = [...viewableWindows()].filter((id) => !before.has(id));
+  const entries = await app.script(
+    `const menu = document.getElementById("context-menu");
+     return menu && !menu.hidden ? [...menu.querySelectorAll(".context-menu-item")].map((node) => node.textContent) : [];`,
+  );
+  xdotool("key", "Escape");
+  await sleep(100);
+  return { entries, opened };
+}
+
+/** The page point at the middle of the first element matching `selector`. */
+function middleOf(selector) {
+  return app.script(
+    `const box = document.querySelector(args[0]).getBoundingClientRect();
+     return [box.left + box.width / 2, box.top + box.height / 2];`,
+    selector,
+  );
+}
+
+test("a right-click shows the program's own menu on cards, rows and fields, none elsewhere, and never the web view's", async () => {
+  await useTheme("light");
+  await resize(960, 680);
+  // place, view, what is clicked, the entries shown
+  const CASES = [
+    ["a card", "inbox", "#inbox-content .item-card .item-title", ["Mark as Done", "Snooze...", "Delete"]],
+    ["a card of History", "history", "#item-list-inner .item-card .item-title", ["Restore", "Delete"]],
+    ["a library row", "all", "#all-table-body .all-row .all-cell-type", ["Mark as Done", "Snooze...", "Delete"]],
+    ["the library's filter", "all", "#all-content .all-filter", ["Cut", "Copy", "Paste"]],
+    ["the view's background", "inbox", "#inbox-content .page-subtitle", []],
+    ["the sidebar", "inbox", "#nav-home", []],
+    ["the top bar", "inbox", "#view-title", []],
+  ];
+  const found = [];
+  for (const [place, view, target, expected] of CASES) {
+    await navigate(app, view);
+    await waitOnPage(app, `return document.querySelector(args[0]) !== null;`, `${target} drawn`, target);
+    const [x, y] = await middleOf(target);
+    const { entries, opened } = await rightClickAt(x, y);
+    found.push([place, entries.filter((entry) => expected.includes(entry)).length === expected.length && (expected.length > 0) === (entries.length > 0), opened]);
+  }
+  assert.deepEqual(found.filter(([, ok, opened]) => !ok || opened.length > 0), []);
+  // The own menu, open on a card, as it looks.
+  await navigate(app, "inbox");
+  const [x, y] = await middleOf("#inbox-content .item-card .item-title");
+  xdotool("mousemove", window.x + Math.round(x), window.y + Math.round(y));
+  await sleep(150);
+  xdotool("click", 3);
+  await waitOnPage(app, `return !document.getElementById("context-menu").hidden;`, "the item menu");
+  screenshot(screenshotPath("views/context-menu-light.png"), window);
+  xdotool("key", "Escape");
+});
+
+test("the folded sidebar keeps its counts on the icons and names each icon", async () => {
+  await useTheme("light");
+  await resize(960, 680);
+  await navigate(app, "inbox");
+  await app.script(`document.getElementById("sidebar-toggle").click(); return null;`);
+  await sleep(400);
+  const shown = await app.script(
+    `return ["inbox", "today", "upcoming", "someday"].map((view) => {
+       const entry = document.getElementById("nav-" + view).getBoundingClientRect();
+       const badge = document.getElementById("badge-" + view);
+       const box = badge.getBoundingClientRect();
+       const inside = box.width > 0 && box.left >= entry.left && box.right <= entry.right && box.top >= entry.top - 1;
+       return [document.getElementById("nav-" + view).title, badge.textContent !== "" && inside];
+     });`,
+  );
+  assert.deepEqual(shown, [["Inbox", true], ["Today", true], ["Upcoming", true], ["Someday", true]]);
+  screenshot(screenshotPath("views/sidebar-folded-light.png"), window);
+  await app.script(`document.getElementById("sidebar-toggle").click(); return null;`);
+  await sleep(300);
+});
+
+test("a card hovered shows its controls over its end, the card keeping its height and its title its room", async () => {
+  await useTheme("light");
+  await resize(960, 680);
+  await navigate(app, "inbox");
+  await waitOnPage(app, `return document.querySelector("#inbox-content .item-card") !== null;`, "the Inbox");
+  const before = await app.script(
+    `const card = document.querySelector("#inbox-content .item-card");
+     card.scrollIntoView({ block: "center" });
+     const box = card.getBoundingClientRect();
+     return [box.left + box.width / 2, box.top + box.height / 2, box.height, card.querySelector(".item-title").getBoundingClientRect().width];`,
+  );
+  xdotool("mousemove", window.x + Math.round(before[0]), window.y + Math.round(before[1]));
+  await sleep(400);
+  const during = await app.script(
+    `const card = document.querySelector("#inbox-content .item-card");
+     return [card.matches(":hover"), getComputedStyle(card.querySelector(".item-actions")).opacity,
+             card.getBoundingClientRect().height, card.querySelector(".item-title").getBoundingClientRect().width];`,
+  );
+  assert.deepEqual(during.slice(0, 2), [true, "1"], "hovered, the actions show");
+  assert.ok(Math.abs(during[2] - before[2]) < 0.5, `the card keeps its height: ${before[2]} then ${during[2]}`);
+  assert.equal(during[3], before[3], "the title keeps its width");
+  screenshot(screenshotPath("views/card-hovered-light.png"), window);
+  xdotool("mousemove", window.x + 5, window.y + 200);
+});
+
+test("the drawer shows a title cut on its card whole, and the card's tooltip holds it", async () => {
+  await useTheme("light");
+  await navigate(app, "today");
+  const title = "Renew passport before the summer trip — check the photo requirements and book an appointment at the town hall";
+  await waitOnPage(app, `return [...document.querySelectorAll("#today-content .item-title")].some((node) => node.textContent === args[0]);`, "the long title", title);
+  const shown = await app.script(
+    `const node = [...document.querySelectorAll("#today-content .item-title")].find((candidate) => candidate.textContent === args[0]);
+     node.dispatchEvent(new MouseEvent("mouseenter"));
+     const cut = node.scrollHeight > node.clientHeight + 1;
+     node.click();
+     await new Promise((resolve) => setTimeout(resolve, 300));
+     const heading = document.getElementById("drawer-title");
+     return [cut, node.title, heading.textContent, heading.scrollHeight <= heading.clientHeight + 1];`,
+    title,
+  );
+  assert.deepEqual(shown, [true, title, title, true]);
+  screenshot(screenshotPath("views/drawer-long-title-light.png"), window);
+  await app.script(`document.getElementById("inspector-close").click(); return null;`);
+});
+
+test("a question is asked in the program's own box, in the dark theme too", async () => {
+  await useTheme("dark");
+  await navigate(app, "settings");
+  await app.script(`document.getElementById("btn-clear-done").click(); return null;`);
+  await waitOnPage(app, `return document.getElementById("app-dialog") !== null;`, "the question box");
+  await sleep(250);
+  screenshot(screenshotPath("views/question-dark.png"), window);
+  await app.script(`document.querySelector('#app-dialog [data-answer="cancel"]').click(); return null;`);
+  await waitFor(() => app.script(`return document.getElementById("app-dialog") === null;`), { what: "the box to close" });
+});
