@@ -31,7 +31,7 @@
 #include "db/connection.h"
 #include "db/item.h"
 #include "db/items.h"
-#include "db/result.h"
+#include "base/result.h"
 #include "db/schema.h"
 #include "db/time_text.h"
 #include "db/views.h"

@@ -131,7 +131,7 @@ int run(RunOptions const& options)
         { program->dialogs, program->opener, *program->sign_in, *program->shortcut } };
 
     shell::gtk::AppHooks hooks;
-    hooks.command = [&context](std::string_view name, db::Json const& args) -> Result<std::string> {
+    hooks.command = [&context](std::string_view name, Json const& args) -> Result<std::string> {
         auto answer = commands::dispatch(context, name, args);
         if (!answer)
             return failure(answer.error());

@@ -6,13 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "db/texts.h"
+#include "base/text.h"
 
 namespace quorvel {
 
 namespace {
 
-using db::system_text;
 
 // Quoting inside an Exec argument, then the escaping every desktop-entry
 // string value gets; a literal percent sign must be doubled.

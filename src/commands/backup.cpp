@@ -14,11 +14,10 @@
 
 #include "db/connection.h"
 #include "db/ids.h"
-#include "db/texts.h"
+#include "base/text.h"
 
 namespace quorvel::commands {
 
-using db::Json;
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,7 +27,6 @@ shell::FileFilter json_filter()
     return { "JSON Files", { "json" } };
 }
 
-using db::system_text;
 
 class FileDescriptor {
 public:
@@ -227,7 +225,7 @@ Result<std::string> read_text_file(std::string const& path)
             break;
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (!db::is_valid_utf8(text))
+    if (!is_valid_utf8(text))
         return failure("stream did not contain valid UTF-8");
     return text;
 }
@@ -296,9 +294,9 @@ Result<db::Snapshot> parse_backup(std::string_view text)
          }) {
         Json const* value = member(key);
         if (!value)
-            return failure(db::missing_field(key));
+            return failure(missing_field(key));
         if (!(value->*has_type)())
-            return failure(db::wrong_field_type(key, type));
+            return failure(wrong_field_type(key, type));
     }
 
     db::Snapshot snapshot;

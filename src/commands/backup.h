@@ -5,7 +5,7 @@
 
 #include "app_state.h"
 #include "db/items.h"
-#include "db/result.h"
+#include "base/result.h"
 #include "shell/services.h"
 
 // Backup files: every item that is not deleted and every setting, as one

@@ -16,7 +16,6 @@ namespace quorvel::commands {
 
 namespace {
 
-using db::Json;
 
 constexpr char const* QUICK_CAPTURE_KEY = "quick_capture_enabled";
 
@@ -301,12 +300,12 @@ Result<Answer> open_data_location_cmd(CommandContext const& c, Json const&)
 
 Result<Answer> pick_file_cmd(CommandContext const& c, Json const&)
 {
-    return db::value_or_null(pick_file(c.services.dialogs));
+    return value_or_null(pick_file(c.services.dialogs));
 }
 
 Result<Answer> pick_folder_cmd(CommandContext const& c, Json const&)
 {
-    return db::value_or_null(pick_folder(c.services.dialogs));
+    return value_or_null(pick_folder(c.services.dialogs));
 }
 
 Result<Answer> detect_item_type_cmd(CommandContext const&, Json const& args)
@@ -375,12 +374,12 @@ Answer Answer::from_json_text(std::string text)
 
 std::string Answer::text() const
 {
-    return m_value ? db::to_json_text(*m_value) : m_text;
+    return m_value ? to_json_text(*m_value) : m_text;
 }
 
 std::string Answer::take_text() &&
 {
-    return m_value ? db::to_json_text(*m_value) : std::move(m_text);
+    return m_value ? to_json_text(*m_value) : std::move(m_text);
 }
 
 std::span<Command const> command_table()

@@ -7,7 +7,7 @@
 
 #include "app_state.h"
 #include "db/item.h"
-#include "db/result.h"
+#include "base/result.h"
 #include "shell/services.h"
 
 // The command table: every command the pages may call, by name.
@@ -31,7 +31,7 @@ struct CommandContext {
 // lists, which are long and asked for often).
 class Answer {
 public:
-    Answer(db::Json value)
+    Answer(Json value)
         : m_value(std::move(value))
     {
     }
@@ -45,11 +45,11 @@ public:
 private:
     Answer() = default;
 
-    std::optional<db::Json> m_value;
+    std::optional<Json> m_value;
     std::string m_text;
 };
 
-using Handler = Result<Answer> (*)(CommandContext const&, db::Json const& args);
+using Handler = Result<Answer> (*)(CommandContext const&, Json const& args);
 
 struct Command {
     std::string_view name;
@@ -61,6 +61,6 @@ std::span<Command const> command_table();
 // Finds the command, converts its arguments (camel-case keys, exactly as the
 // page sends them) and runs it. An unknown name, a missing argument or one of
 // the wrong shape is rejected before the handler runs. Never throws.
-Result<Answer> dispatch(CommandContext const&, std::string_view name, db::Json const& args);
+Result<Answer> dispatch(CommandContext const&, std::string_view name, Json const& args);
 
 } // namespace quorvel::commands

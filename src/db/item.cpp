@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "db/texts.h"
+#include "base/text.h"
 
 namespace quorvel::db {
 
@@ -140,59 +140,17 @@ Json items_to_json(std::vector<Item> const& items)
 
 namespace {
 
-// Escapes as the JSON writer does with non-ASCII kept: the short forms for
-// the usual control characters, \u00xx for the others, everything else as is.
-void append_string(std::string& out, std::string_view text)
-{
-    constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (char const ch : text) {
-        auto const c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0x0f];
-            } else
-                out += ch;
-        }
-    }
-    out += '"';
-}
-
 void append_member(std::string& out, std::string_view key, std::string const& value)
 {
     out += key;
-    append_string(out, value);
+    append_json_string(out, value);
 }
 
 void append_member(std::string& out, std::string_view key, std::optional<std::string> const& value)
 {
     out += key;
     if (value)
-        append_string(out, *value);
+        append_json_string(out, *value);
     else
         out += "null";
 }

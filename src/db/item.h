@@ -6,26 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "db/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace quorvel::db {
-
-using Json = nlohmann::ordered_json;
-
-// Compact JSON text, with any text that is not UTF-8 written with replacement
-// characters: one bad stored text must not cost the whole answer.
-inline std::string to_json_text(Json const& value)
-{
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// An optional as its value, or null when absent.
-template <typename T> Json value_or_null(std::optional<T> const& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
 
 // The column list of every item SELECT, in the order of `Item`'s fields.
 inline constexpr std::string_view COLUMNS

@@ -24,7 +24,6 @@ using commands::import_backup;
 using commands::parse_backup;
 using db::Connection;
 using db::Item;
-using db::Json;
 using db::NewItem;
 using db::SettingsMap;
 using quorvel::testing::FakeDialogs;

@@ -12,7 +12,6 @@
 
 using namespace quorvel;
 using commands::dispatch;
-using db::Json;
 using quorvel::testing::FakeDialogs;
 using quorvel::testing::FakeOpener;
 using quorvel::testing::FakeShortcut;

@@ -3,6 +3,7 @@
 #include "db/item.h"
 
 using namespace quorvel::db;
+using quorvel::Json;
 
 TEST(ItemJson, HasTheEighteenKeysInOrderWithNullsPresent)
 {

@@ -8,7 +8,6 @@
 #include "support/temp_db.h"
 
 using namespace quorvel;
-using db::Json;
 using quorvel::testing::TempDb;
 using quorvel::testing::TempDir;
 

@@ -44,8 +44,8 @@ private:
 
 class FakeEvents final : public shell::EventSink {
 public:
-    std::vector<std::pair<std::string, db::Json>> sent;
-    void broadcast(std::string const& event, db::Json const& payload) override { sent.emplace_back(event, payload); }
+    std::vector<std::pair<std::string, Json>> sent;
+    void broadcast(std::string const& event, Json const& payload) override { sent.emplace_back(event, payload); }
 };
 
 } // namespace

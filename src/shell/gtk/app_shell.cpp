@@ -225,9 +225,9 @@ Result<bool> Shell::is_visible(std::string_view label)
     return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET((*window)->window())));
 }
 
-void Shell::broadcast(std::string const& event, db::Json const& payload)
+void Shell::broadcast(std::string const& event, Json const& payload)
 {
-    auto* pending = new PendingEvent { m_impl.get(), event, db::to_json_text(payload) };
+    auto* pending = new PendingEvent { m_impl.get(), event, to_json_text(payload) };
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         +[](gpointer data) -> gboolean {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/item.h"
-#include "db/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "shell/bridge_request.h"
 #include "shell/services.h"
 #include "shell/windows.h"
@@ -50,7 +50,7 @@ enum class CloseAction { Close, Hide };
 
 struct AppHooks {
     // Runs one command for a page, on the main thread; answers JSON text.
-    std::function<Result<std::string>(std::string_view command, db::Json const& args)> command;
+    std::function<Result<std::string>(std::string_view command, Json const& args)> command;
     // Decides what a close request of the labelled window does.
     std::function<CloseAction(std::string_view label)> close_requested;
     // Called once, after the windows exist and before the event loop runs.
@@ -83,7 +83,7 @@ public:
     Result<bool> is_visible(std::string_view label) override;
 
     // Any thread; delivered to every window's page on the main thread.
-    void broadcast(std::string const& event, db::Json const& payload) override;
+    void broadcast(std::string const& event, Json const& payload) override;
 
     struct Impl;
 

@@ -89,9 +89,9 @@ bool offers_files(GdkDragContext* context)
     return false;
 }
 
-db::Json position_json(gint x, gint y)
+Json position_json(gint x, gint y)
 {
-    return db::Json { { "x", x }, { "y", y } };
+    return Json { { "x", x }, { "y", y } };
 }
 
 } // namespace
@@ -339,7 +339,7 @@ gboolean AppWindow::on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, 
     self->cancel_pending_leave();
     if (!self->m_drag_inside) {
         self->m_drag_inside = true;
-        self->deliver("drag-over", db::to_json_text(db::Json { { "position", position_json(x, y) } }));
+        self->deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
     }
     return FALSE;
 }
@@ -384,7 +384,7 @@ gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, gu
         self->deliver("drag-leave", "null");
     else
         self->deliver(
-            "file-drop", db::to_json_text(db::Json { { "paths", paths }, { "position", position_json(x, y) } }));
+            "file-drop", to_json_text(Json { { "paths", paths }, { "position", position_json(x, y) } }));
     return FALSE;
 }
 

@@ -25,7 +25,7 @@ public:
     Reply(Reply const&) = delete;
     Reply& operator=(Reply const&) = delete;
 
-    void value(db::Json const& answer) { json_text(db::to_json_text(answer)); }
+    void value(Json const& answer) { json_text(to_json_text(answer)); }
 
     void json_text(std::string const& text)
     {
@@ -99,7 +99,7 @@ void serve_clipboard(std::unique_ptr<Reply> reply)
         gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
         +[](GtkClipboard*, char const* text, gpointer data) {
             std::unique_ptr<Reply> pending(static_cast<Reply*>(data));
-            pending->value(text ? db::Json(text) : db::Json(nullptr));
+            pending->value(text ? Json(text) : Json(nullptr));
         },
         reply.release());
 }
@@ -140,7 +140,7 @@ void serve_bridge_message(Shell::Impl& shell, AppWindow& window, JSCValue* value
     if (!jsc_value_is_string(value))
         return reply->error("Malformed bridge request: expected JSON text");
     g_autofree char* text = jsc_value_to_string(value);
-    auto const message = db::Json::parse(text, nullptr, false);
+    auto const message = Json::parse(text, nullptr, false);
     if (message.is_discarded())
         return reply->error("Malformed bridge request: not a JSON value");
 
@@ -167,7 +167,7 @@ void serve_bridge_message(Shell::Impl& shell, AppWindow& window, JSCValue* value
         if (!event)
             return reply->error(event.error());
         auto const payload = call.message.find("payload");
-        shell.deliver_to_all(*event, payload == call.message.end() ? "null" : db::to_json_text(*payload));
+        shell.deliver_to_all(*event, payload == call.message.end() ? "null" : to_json_text(*payload));
         return reply->value(nullptr);
     }
     if (call.service == "clipboard" && call.action == "read-text")

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "db/result.h"
+#include "base/result.h"
 
 namespace quorvel::shell::gtk {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "db/result.h"
+#include "base/result.h"
 
 namespace quorvel::shell::gtk {
 
