@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/item.h"
-#include "db/items.h"
+#include "db/record.h"
+#include "db/store.h"
 #include "base/result.h"
 #include "db/schema.h"
 #include "db/time_text.h"

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <utility>
 
-#include "app_state.h"
+#include "commands/app_state.h"
 #include "autostart.h"
-#include "close_rule.h"
+#include "window_actions.h"
 #include "commands/commands.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -19,7 +19,7 @@
 #include "shell/gtk/notifier.h"
 #include "shell/gtk/shortcut.h"
 #include "shell/gtk/tray.h"
-#include "tray.h"
+#include "window_actions.h"
 
 namespace quorvel {
 

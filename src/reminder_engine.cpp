@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "db/connection.h"
-#include "db/items.h"
+#include "db/store.h"
 #include "db/settings.h"
 #include "db/views.h"
 

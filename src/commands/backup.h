@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "app_state.h"
-#include "db/items.h"
+#include "commands/app_state.h"
+#include "db/store.h"
 #include "base/result.h"
 #include "shell/services.h"
 

@@ -8,7 +8,7 @@
 #include "commands/backup.h"
 #include "commands/files.h"
 #include "db/connection.h"
-#include "db/items.h"
+#include "db/store.h"
 #include "db/settings.h"
 #include "db/views.h"
 

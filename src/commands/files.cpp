@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "db/connection.h"
-#include "db/items.h"
+#include "db/store.h"
 #include "base/text.h"
 
 namespace quorvel::commands {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app_state.h"
-#include "db/item.h"
+#include "commands/app_state.h"
+#include "db/record.h"
 #include "base/result.h"
 #include "shell/services.h"
 

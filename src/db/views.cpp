@@ -4,7 +4,7 @@
 #include <cctype>
 #include <iterator>
 
-#include "db/items.h"
+#include "db/store.h"
 
 namespace quorvel::db {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/backup.h"
-#include "db/items.h"
+#include "db/store.h"
 #include "db/settings.h"
 #include "support/fake_shell.h"
 #include "support/fixtures.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/commands.h"
-#include "db/items.h"
+#include "db/store.h"
 #include "support/fake_shell.h"
 #include "support/temp_db.h"
 

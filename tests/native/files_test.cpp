@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/files.h"
-#include "db/items.h"
+#include "db/store.h"
 #include "db/time_text.h"
 #include "support/fake_shell.h"
 #include "support/fixtures.h"

@@ -1,4 +1,4 @@
-#include "db/items.h"
+#include "db/store.h"
 
 #include <array>
 #include <limits>

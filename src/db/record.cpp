@@ -1,4 +1,4 @@
-#include "db/item.h"
+#include "db/record.h"
 
 #include <limits>
 

@@ -1,4 +1,7 @@
-#include "tray.h"
+#include "window_actions.h"
+
+#include "db/connection.h"
+#include "db/settings.h"
 
 namespace quorvel {
 
@@ -24,6 +27,14 @@ void toggle_quick_capture(shell::Windows& windows, shell::EventSink& events)
     (void)windows.unminimize(QUICK_CAPTURE_WINDOW);
     (void)windows.focus(QUICK_CAPTURE_WINDOW);
     events.broadcast("quick-capture-opened", nullptr);
+}
+
+CloseOutcome close_rule(AppState const& state)
+{
+    auto connection = db::open_connection(state.db_path);
+    if (!connection)
+        return CloseOutcome::Close;
+    return db::setting_is(*connection, "close_to_tray", "true") ? CloseOutcome::Hide : CloseOutcome::Close;
 }
 
 } // namespace quorvel

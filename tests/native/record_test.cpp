@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "db/item.h"
+#include "db/record.h"
 
 using namespace quorvel::db;
 using quorvel::Json;
