@@ -1,12 +1,44 @@
 #include "db/record.h"
 
 #include <limits>
+#include <type_traits>
 
 #include "base/text.h"
 
 namespace quorvel::db {
 
 namespace {
+
+// The other two forms, each in the order its members are checked.
+inline constexpr std::tuple NEW_ITEM_FIELDS {
+    Field { "title", &NewItem::title },
+    Field { "item_type", &NewItem::item_type },
+    Field { "source_path", &NewItem::source_path },
+    Field { "note", &NewItem::note },
+    Field { "category", &NewItem::category },
+    Field { "priority", &NewItem::priority },
+    Field { "scheduled_at", &NewItem::scheduled_at },
+    Field { "file_name", &NewItem::file_name },
+    Field { "file_extension", &NewItem::file_extension },
+    Field { "file_size", &NewItem::file_size },
+    Field { "tags", &NewItem::tags },
+};
+
+inline constexpr std::tuple UPDATE_ITEM_FIELDS {
+    Field { "id", &UpdateItem::id },
+    Field { "title", &UpdateItem::title },
+    Field { "note", &UpdateItem::note },
+    Field { "category", &UpdateItem::category },
+    Field { "priority", &UpdateItem::priority },
+    Field { "scheduled_at", &UpdateItem::scheduled_at },
+    Field { "source_path", &UpdateItem::source_path },
+    Field { "status", &UpdateItem::status },
+    Field { "tags", &UpdateItem::tags },
+};
+
+inline constexpr std::size_t ITEM_FIELD_COUNT = std::tuple_size_v<decltype(ITEM_FIELDS)>;
+
+// ---- Reading JSON
 
 Json const* member(Json const& object, std::string_view key)
 {
@@ -26,9 +58,9 @@ Result<std::optional<std::string>> optional_text(Json const& object, std::string
     return std::optional<std::string>(value->get<std::string>());
 }
 
-template <typename Int>
-Result<std::optional<Int>> optional_integer(Json const& object, std::string_view key, std::string_view kind)
+template <typename Int> Result<std::optional<Int>> optional_integer(Json const& object, std::string_view key)
 {
+    constexpr std::string_view KIND = std::is_same_v<Int, std::int32_t> ? "a 32-bit integer" : "a 64-bit integer";
     Json const* value = member(object, key);
     if (!value)
         return std::optional<Int> {};
@@ -43,7 +75,7 @@ Result<std::optional<Int>> optional_integer(Json const& object, std::string_view
                 return std::optional<Int>(static_cast<Int>(n));
         }
     }
-    return failure(wrong_field_type(key, kind));
+    return failure(wrong_field_type(key, KIND));
 }
 
 Result<std::string> required_text(Json const& object, std::string_view key)
@@ -56,10 +88,10 @@ Result<std::string> required_text(Json const& object, std::string_view key)
     return std::move(**value);
 }
 
-constexpr std::string_view i32_kind = "a 32-bit integer";
-constexpr std::string_view i64_kind = "a 64-bit integer";
-
-// Reads one member into `target`, or remembers the first error.
+// Reads the members of one JSON object into a record, field by field, and
+// keeps the first error. The checks come in two rounds, and so do the
+// messages: first every member that is there (and every text that must be),
+// in field order; then the numbers and flags that must be there.
 class FieldReader {
 public:
     explicit FieldReader(Json const& object)
@@ -67,66 +99,155 @@ public:
     {
     }
 
-    void text(std::string_view key, std::optional<std::string>& target)
+    void read(std::string_view key, std::string& target) { take(required_text(m_object, key), target); }
+    void read(std::string_view key, std::optional<std::string>& target) { take(optional_text(m_object, key), target); }
+    template <typename Int> void read(std::string_view key, std::optional<Int>& target)
     {
-        if (m_error)
-            return;
-        if (auto v = optional_text(m_object, key))
-            target = std::move(*v);
-        else
-            m_error = v.error();
+        take(optional_integer<Int>(m_object, key), target);
     }
-
-    void text(std::string_view key, std::string& target)
+    void read(std::string_view key, std::int32_t& target)
     {
-        if (m_error)
-            return;
-        if (auto v = required_text(m_object, key))
-            target = std::move(*v);
-        else
-            m_error = v.error();
+        std::optional<std::int32_t> value;
+        read(key, value);
+        if (value)
+            target = *value;
     }
+    void read(std::string_view, bool&) { }
 
-    template <typename Int> void integer(std::string_view key, std::optional<Int>& target, std::string_view kind)
+    template <typename T> void require(std::string_view, T&) { }
+    void require(std::string_view key, std::int32_t&)
+    {
+        if (!m_error && !member(m_object, key))
+            m_error = missing_field(key);
+    }
+    void require(std::string_view key, bool& target)
     {
         if (m_error)
             return;
-        if (auto v = optional_integer<Int>(m_object, key, kind))
-            target = *v;
+        Json const* value = member(m_object, key);
+        if (!value)
+            m_error = missing_field(key);
+        else if (!value->is_boolean())
+            m_error = wrong_field_type(key, "a boolean");
         else
-            m_error = v.error();
+            target = value->get<bool>();
     }
 
     std::optional<std::string> const& error() const { return m_error; }
 
 private:
+    template <typename T> void take(Result<T>&& value, T& target)
+    {
+        if (m_error)
+            return;
+        if (value)
+            target = std::move(*value);
+        else
+            m_error = value.error();
+    }
+
     Json const& m_object;
     std::optional<std::string> m_error;
 };
+
+template <typename Record, typename Fields> Result<Record> read_record(Json const& json, Fields const& fields)
+{
+    if (!json.is_object())
+        return failure("invalid type: expected an object");
+    Record record;
+    FieldReader in(json);
+    for_each_field(fields, [&](auto const& field) { in.read(field.name, record.*field.member); });
+    for_each_field(fields, [&](auto const& field) { in.require(field.name, record.*field.member); });
+    if (in.error())
+        return failure(*in.error());
+    return record;
+}
+
+// ---- Writing JSON
+
+template <typename T> Json field_json(T const& value)
+{
+    return Json(value);
+}
+
+template <typename T> Json field_json(std::optional<T> const& value)
+{
+    return value_or_null(value);
+}
+
+void append_value(std::string& out, std::string const& text)
+{
+    append_json_string(out, text);
+}
+
+void append_value(std::string& out, std::optional<std::string> const& text)
+{
+    if (text)
+        append_json_string(out, *text);
+    else
+        out += "null";
+}
+
+void append_value(std::string& out, std::int32_t number)
+{
+    out += std::to_string(number);
+}
+
+void append_value(std::string& out, std::optional<std::int64_t> const& number)
+{
+    out += number ? std::to_string(*number) : "null";
+}
+
+void append_value(std::string& out, bool flag)
+{
+    out += flag ? "true" : "false";
+}
+
+// What opens each member of an item's object: `{"id":` for the first,
+// `,"title":` and so on for the others.
+std::array<std::string, ITEM_FIELD_COUNT> const& member_openings()
+{
+    static auto const openings = [] {
+        std::array<std::string, ITEM_FIELD_COUNT> texts;
+        std::size_t index = 0;
+        for_each_field(ITEM_FIELDS, [&](auto const& field) {
+            texts[index] = (index == 0 ? "{\"" : ",\"") + std::string(field.name) + "\":";
+            ++index;
+        });
+        return texts;
+    }();
+    return openings;
+}
+
+bool is_valid_text(std::string const& text)
+{
+    return is_valid_utf8(text);
+}
+
+bool is_valid_text(std::optional<std::string> const& text)
+{
+    return !text || is_valid_utf8(*text);
+}
+
+template <typename Number> bool is_valid_text(Number const&)
+{
+    return true;
+}
+
+bool texts_are_valid(Item const& item)
+{
+    bool valid = true;
+    for_each_field(ITEM_FIELDS, [&](auto const& field) { valid = valid && is_valid_text(item.*field.member); });
+    return valid;
+}
 
 } // namespace
 
 Json item_to_json(Item const& item)
 {
     Json json = Json::object();
-    json["id"] = item.id;
-    json["title"] = item.title;
-    json["item_type"] = item.item_type;
-    json["source_path"] = value_or_null(item.source_path);
-    json["note"] = value_or_null(item.note);
-    json["category"] = item.category;
-    json["priority"] = item.priority;
-    json["status"] = item.status;
-    json["scheduled_at"] = value_or_null(item.scheduled_at);
-    json["reminder_fired"] = item.reminder_fired;
-    json["snoozed_until"] = value_or_null(item.snoozed_until);
-    json["completed_at"] = value_or_null(item.completed_at);
-    json["created_at"] = item.created_at;
-    json["updated_at"] = item.updated_at;
-    json["file_name"] = value_or_null(item.file_name);
-    json["file_extension"] = value_or_null(item.file_extension);
-    json["file_size"] = value_or_null(item.file_size);
-    json["tags"] = value_or_null(item.tags);
+    for_each_field(
+        ITEM_FIELDS, [&](auto const& field) { json[std::string(field.name)] = field_json(item.*field.member); });
     return json;
 }
 
@@ -138,34 +259,6 @@ Json items_to_json(std::vector<Item> const& items)
     return list;
 }
 
-namespace {
-
-void append_member(std::string& out, std::string_view key, std::string const& value)
-{
-    out += key;
-    append_json_string(out, value);
-}
-
-void append_member(std::string& out, std::string_view key, std::optional<std::string> const& value)
-{
-    out += key;
-    if (value)
-        append_json_string(out, *value);
-    else
-        out += "null";
-}
-
-bool texts_are_valid(Item const& item)
-{
-    auto const ok = [](std::optional<std::string> const& text) { return !text || is_valid_utf8(*text); };
-    return is_valid_utf8(item.id) && is_valid_utf8(item.title) && is_valid_utf8(item.item_type) && ok(item.source_path)
-        && ok(item.note) && is_valid_utf8(item.category) && is_valid_utf8(item.status) && ok(item.scheduled_at)
-        && ok(item.snoozed_until) && ok(item.completed_at) && is_valid_utf8(item.created_at)
-        && is_valid_utf8(item.updated_at) && ok(item.file_name) && ok(item.file_extension) && ok(item.tags);
-}
-
-} // namespace
-
 std::string items_json_text(std::vector<Item> const& items)
 {
     // Text that is not UTF-8 is rare (rows written by other programs); the
@@ -174,6 +267,7 @@ std::string items_json_text(std::vector<Item> const& items)
         if (!texts_are_valid(item))
             return to_json_text(items_to_json(items));
     }
+    auto const& openings = member_openings();
     std::string out;
     out.reserve(items.size() * 512 + 2);
     out += '[';
@@ -181,27 +275,11 @@ std::string items_json_text(std::vector<Item> const& items)
         Item const& item = items[i];
         if (i != 0)
             out += ',';
-        append_member(out, "{\"id\":", item.id);
-        append_member(out, ",\"title\":", item.title);
-        append_member(out, ",\"item_type\":", item.item_type);
-        append_member(out, ",\"source_path\":", item.source_path);
-        append_member(out, ",\"note\":", item.note);
-        append_member(out, ",\"category\":", item.category);
-        out += ",\"priority\":";
-        out += std::to_string(item.priority);
-        append_member(out, ",\"status\":", item.status);
-        append_member(out, ",\"scheduled_at\":", item.scheduled_at);
-        out += ",\"reminder_fired\":";
-        out += item.reminder_fired ? "true" : "false";
-        append_member(out, ",\"snoozed_until\":", item.snoozed_until);
-        append_member(out, ",\"completed_at\":", item.completed_at);
-        append_member(out, ",\"created_at\":", item.created_at);
-        append_member(out, ",\"updated_at\":", item.updated_at);
-        append_member(out, ",\"file_name\":", item.file_name);
-        append_member(out, ",\"file_extension\":", item.file_extension);
-        out += ",\"file_size\":";
-        out += item.file_size ? std::to_string(*item.file_size) : "null";
-        append_member(out, ",\"tags\":", item.tags);
+        std::size_t index = 0;
+        for_each_field(ITEM_FIELDS, [&](auto const& field) {
+            out += openings[index++];
+            append_value(out, item.*field.member);
+        });
         out += '}';
     }
     out += ']';
@@ -210,85 +288,17 @@ std::string items_json_text(std::vector<Item> const& items)
 
 Result<NewItem> new_item_from_json(Json const& json)
 {
-    if (!json.is_object())
-        return failure("invalid type: expected an object");
-    NewItem item;
-    FieldReader in(json);
-    in.text("title", item.title);
-    in.text("item_type", item.item_type);
-    in.text("source_path", item.source_path);
-    in.text("note", item.note);
-    in.text("category", item.category);
-    in.integer("priority", item.priority, i32_kind);
-    in.text("scheduled_at", item.scheduled_at);
-    in.text("file_name", item.file_name);
-    in.text("file_extension", item.file_extension);
-    in.integer("file_size", item.file_size, i64_kind);
-    in.text("tags", item.tags);
-    if (in.error())
-        return failure(*in.error());
-    return item;
+    return read_record<NewItem>(json, NEW_ITEM_FIELDS);
 }
 
 Result<UpdateItem> update_item_from_json(Json const& json)
 {
-    if (!json.is_object())
-        return failure("invalid type: expected an object");
-    UpdateItem item;
-    FieldReader in(json);
-    in.text("id", item.id);
-    in.text("title", item.title);
-    in.text("note", item.note);
-    in.text("category", item.category);
-    in.integer("priority", item.priority, i32_kind);
-    in.text("scheduled_at", item.scheduled_at);
-    in.text("source_path", item.source_path);
-    in.text("status", item.status);
-    in.text("tags", item.tags);
-    if (in.error())
-        return failure(*in.error());
-    return item;
+    return read_record<UpdateItem>(json, UPDATE_ITEM_FIELDS);
 }
 
 Result<Item> item_from_json(Json const& json)
 {
-    if (!json.is_object())
-        return failure("invalid type: expected an object");
-    Item item;
-    FieldReader in(json);
-    std::optional<std::int32_t> priority;
-    std::optional<std::int64_t> file_size;
-    in.text("id", item.id);
-    in.text("title", item.title);
-    in.text("item_type", item.item_type);
-    in.text("source_path", item.source_path);
-    in.text("note", item.note);
-    in.text("category", item.category);
-    in.integer("priority", priority, i32_kind);
-    in.text("status", item.status);
-    in.text("scheduled_at", item.scheduled_at);
-    in.text("snoozed_until", item.snoozed_until);
-    in.text("completed_at", item.completed_at);
-    in.text("created_at", item.created_at);
-    in.text("updated_at", item.updated_at);
-    in.text("file_name", item.file_name);
-    in.text("file_extension", item.file_extension);
-    in.integer("file_size", file_size, i64_kind);
-    in.text("tags", item.tags);
-    if (in.error())
-        return failure(*in.error());
-    if (!priority)
-        return failure(missing_field("priority"));
-    item.priority = *priority;
-    item.file_size = file_size;
-
-    Json const* fired = member(json, "reminder_fired");
-    if (!fired)
-        return failure(missing_field("reminder_fired"));
-    if (!fired->is_boolean())
-        return failure(wrong_field_type("reminder_fired", "a boolean"));
-    item.reminder_fired = fired->get<bool>();
-    return item;
+    return read_record<Item>(json, ITEM_FIELDS);
 }
 
 } // namespace quorvel::db

@@ -15,21 +15,17 @@ std::string select_where(std::string_view condition_and_order)
     return "SELECT " + std::string(COLUMNS) + " FROM items WHERE " + std::string(condition_and_order);
 }
 
-// COLUMNS with every name taken from `items`, for selects that join the
-// full-text table (which has columns of the same names).
+// The column list with every name taken from `items`, for selects that join
+// the full-text table (which has columns of the same names).
 std::string qualified_columns()
 {
     std::string out;
-    std::string_view rest = COLUMNS;
-    while (!rest.empty()) {
-        auto const comma = rest.find(", ");
+    for_each_field(ITEM_FIELDS, [&](auto const& field) {
+        if (!out.empty())
+            out += ", ";
         out += "items.";
-        out += rest.substr(0, comma);
-        if (comma == std::string_view::npos)
-            break;
-        out += ", ";
-        rest.remove_prefix(comma + 2);
-    }
+        out += field.name;
+    });
     return out;
 }
 
