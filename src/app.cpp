@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "db/settings.h"
 #include "reminder_engine.h"
 #include "shell/gtk/app_shell.h"
 #include "shell/gtk/dialogs.h"
@@ -153,7 +154,7 @@ int run(RunOptions const& options)
 
         start_reminder_engine(program->state->db_path, *program->notifier, windows);
 
-        if (commands::quick_capture_wanted(program->state->db_path))
+        if (db::read_switch(program->state->db_path, db::QUICK_CAPTURE_ENABLED))
             program->shortcut->set_enabled(true);
         return {};
     };

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "db/connection.h"
-#include "db/store.h"
 #include "db/settings.h"
+#include "db/store.h"
 #include "db/views.h"
 
 namespace quorvel {
@@ -27,18 +27,10 @@ std::string notification_body(db::Item const& item)
     return item.title + "\n\U0001F517 " + *item.source_path;
 }
 
-// The user's switch: only the exact text "false" silences notifications; a
-// missing row or a failed read leaves them on. Everything else of a check
-// (marking, logging, broadcasting) happens either way.
-bool notifications_enabled(db::Connection& db)
-{
-    return !db::setting_is(db, "notifications_enabled", "false");
-}
-
 } // namespace
 
-void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier& notifier, shell::EventSink& events,
-    std::ostream& errors)
+void run_reminder_check(
+    std::string const& db_path, bool batch, shell::Notifier& notifier, shell::EventSink& events, std::ostream& errors)
 {
     // The engine's own connection: the standard flags, but none of the
     // per-call pragmas.
@@ -55,7 +47,9 @@ void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier&
     if (due->empty())
         return;
 
-    bool const show = notifications_enabled(*db);
+    // The user's switch silences the notifications only: everything else of a
+    // check (marking, logging, broadcasting) happens either way.
+    bool const show = db::read_switch(*db, db::NOTIFICATIONS_ENABLED);
     if (batch && due->size() >= 2) {
         if (show)
             notifier.notify(summary_title, std::to_string(due->size()) + summary_tail);

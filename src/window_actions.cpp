@@ -1,6 +1,5 @@
 #include "window_actions.h"
 
-#include "db/connection.h"
 #include "db/settings.h"
 
 namespace quorvel {
@@ -31,10 +30,7 @@ void toggle_quick_capture(shell::Windows& windows, shell::EventSink& events)
 
 CloseOutcome close_rule(AppState const& state)
 {
-    auto connection = db::open_connection(state.db_path);
-    if (!connection)
-        return CloseOutcome::Close;
-    return db::setting_is(*connection, "close_to_tray", "true") ? CloseOutcome::Hide : CloseOutcome::Close;
+    return db::read_switch(state.db_path, db::CLOSE_TO_TRAY) ? CloseOutcome::Hide : CloseOutcome::Close;
 }
 
 } // namespace quorvel

@@ -8,16 +8,13 @@
 #include "commands/backup.h"
 #include "commands/files.h"
 #include "db/connection.h"
-#include "db/store.h"
 #include "db/settings.h"
+#include "db/store.h"
 #include "db/views.h"
 
 namespace quorvel::commands {
 
 namespace {
-
-
-constexpr char const* QUICK_CAPTURE_KEY = "quick_capture_enabled";
 
 // Takes each argument from the page's object by its camel-case key, and
 // rejects a missing or misshapen one with a text naming command and argument.
@@ -257,8 +254,8 @@ Result<Answer> save_setting(CommandContext const& c, Json const& args)
     auto saved = with_db(c, [&](db::Connection& db) { return null_answer(db::write_setting(db, *key, *value)); });
     // The one setting the native side applies at once: a switched-off
     // shortcut frees the keys for other programs.
-    if (saved && *key == QUICK_CAPTURE_KEY)
-        c.services.shortcut.set_enabled(*value != "false");
+    if (saved && *key == db::QUICK_CAPTURE_ENABLED.key)
+        c.services.shortcut.set_enabled(db::switch_is_on(db::QUICK_CAPTURE_ENABLED, *value));
     return saved;
 }
 
@@ -289,7 +286,7 @@ Result<Answer> import_backup_cmd(CommandContext const& c, Json const&)
     // The backup brings its own quick-capture switch: apply it as a save of
     // the setting would, instead of at the next start.
     if (auto db = db::open_connection(c.state.db_path))
-        c.services.shortcut.set_enabled(quick_capture_wanted(*db));
+        c.services.shortcut.set_enabled(db::read_switch(*db, db::QUICK_CAPTURE_ENABLED));
     return restored;
 }
 
@@ -353,17 +350,6 @@ constexpr std::array<Command, 27> table { {
 } };
 
 } // namespace
-
-bool quick_capture_wanted(db::Connection& db)
-{
-    return !db::setting_is(db, QUICK_CAPTURE_KEY, "false");
-}
-
-bool quick_capture_wanted(std::string const& db_path)
-{
-    auto connection = db::open_connection(db_path);
-    return !connection || quick_capture_wanted(*connection);
-}
 
 Answer Answer::from_json_text(std::string text)
 {

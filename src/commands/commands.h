@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "commands/app_state.h"
 #include "db/record.h"
-#include "base/result.h"
 #include "shell/services.h"
 
 // The command table: every command the pages may call, by name.
@@ -16,11 +16,6 @@ class Connection;
 }
 
 namespace quorvel::commands {
-
-// The quick-capture shortcut is on unless its setting reads "false"; a
-// database that cannot be opened or read leaves it on.
-bool quick_capture_wanted(db::Connection&);
-bool quick_capture_wanted(std::string const& db_path);
 
 struct CommandContext {
     AppState const& state;

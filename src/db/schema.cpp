@@ -1,8 +1,8 @@
 #include "db/schema.h"
 
-#include <array>
 #include <string_view>
-#include <utility>
+
+#include "db/settings.h"
 
 namespace quorvel::db {
 
@@ -77,18 +77,6 @@ CREATE TRIGGER IF NOT EXISTS items_au AFTER UPDATE ON items BEGIN
 END;
 )sql";
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> default_settings { {
-    { "theme", "system" },
-    { "close_to_tray", "true" },
-    { "launch_at_startup", "false" },
-    { "notifications_enabled", "true" },
-    { "default_reminder", "tomorrow_9am" },
-    { "snooze_default", "1_hour" },
-    { "shortcut_quick_capture", "CmdOrCtrl+Shift+L" },
-    { "quick_capture_enabled", "true" },
-    { "onboarding_complete", "false" },
-} };
-
 } // namespace
 
 Result<void> init_database(Connection& db)
@@ -110,8 +98,10 @@ Result<void> init_database(Connection& db)
     if (auto ok = db.exec(create_triggers); !ok)
         return failure("Failed to create FTS triggers: " + ok.error());
 
-    for (auto const& [key, value] : default_settings) {
-        if (auto ok = db.run("INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)", key, value); !ok)
+    for (auto const& setting : SETTINGS) {
+        if (auto ok
+            = db.run("INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)", setting.key, setting.default_value);
+            !ok)
             return failure("Failed to insert default setting: " + ok.error());
     }
     return {};
