@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/text.h"
 #include "db/connection.h"
 #include "db/ids.h"
-#include "base/text.h"
 
 namespace quorvel::commands {
 
@@ -26,7 +26,6 @@ shell::FileFilter json_filter()
 {
     return { "JSON Files", { "json" } };
 }
-
 
 class FileDescriptor {
 public:
@@ -106,8 +105,8 @@ public:
         // fresh names are enough.
         constexpr int attempts = 8;
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            fs::path path = target.parent_path()
-                / ("." + target.filename().string() + "." + db::new_id().substr(0, 8) + ".tmp");
+            fs::path path
+                = target.parent_path() / ("." + target.filename().string() + "." + db::new_id().substr(0, 8) + ".tmp");
             // 0666 lets the umask decide, as it would for a file made in place.
             int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0)

@@ -5,16 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/json.h"
 #include "base/result.h"
 #include "commands/app_state.h"
 #include "db/record.h"
 #include "shell/services.h"
 
 // The command table: every command the pages may call, by name.
-namespace quorvel::db {
-class Connection;
-}
-
 namespace quorvel::commands {
 
 struct CommandContext {
@@ -44,7 +41,29 @@ private:
     std::string m_text;
 };
 
-using Handler = Result<Answer> (*)(CommandContext const&, Json const& args);
+// A command's arguments, taken from the page's object by their camel-case
+// keys. A missing or misshapen one is refused with a text that names the
+// argument and the command, which the reader knows from the table.
+class CommandArgs {
+public:
+    CommandArgs(std::string_view command, Json const& args);
+
+    Result<std::string> text(std::string_view key) const;
+    Result<bool> boolean(std::string_view key) const;
+    Result<db::NewItem> new_item(std::string_view key) const;
+    Result<db::UpdateItem> update_item(std::string_view key) const;
+
+private:
+    template <typename Form> Result<Form> form(std::string_view key, Result<Form> (*read)(Json const&)) const;
+    Result<Json const*> find(std::string_view key) const;
+    std::string invalid(std::string_view key, std::string_view detail) const;
+
+    std::string_view m_command;
+    Json const& m_args;
+};
+
+// Runs one command with the reader of its own arguments.
+using Handler = Result<Answer> (*)(CommandContext const&, CommandArgs const&);
 
 struct Command {
     std::string_view name;

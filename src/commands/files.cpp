@@ -7,9 +7,9 @@
 
 #include <sys/stat.h>
 
+#include "base/text.h"
 #include "db/connection.h"
 #include "db/store.h"
-#include "base/text.h"
 
 namespace quorvel::commands {
 
@@ -186,8 +186,8 @@ TypeGuess detect_item_type(std::string const& source)
     // Both guesses judge a web address by its text alone: the disk is asked
     // only about anything else.
     bool const web = is_web_address(source) && is_web_address(lower_case(source));
-    PathFacts const facts = web ? PathFacts { false, std::nullopt }
-                                : PathFacts { names_directory(source), matchable_extension(source) };
+    PathFacts const facts
+        = web ? PathFacts { false, std::nullopt } : PathFacts { names_directory(source), matchable_extension(source) };
     return { guess_item_type(source, facts), guess_category(source, facts) };
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "commands/app_state.h"
 #include "db/record.h"
-#include "base/result.h"
 #include "shell/services.h"
 
 // File intake and opening: guessing a source's type and category, a path's
