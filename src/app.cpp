@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/product.h"
 #include "commands/app_state.h"
 #include "autostart.h"
 #include "window_actions.h"
@@ -26,8 +27,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr char const* PRODUCT_NAME = "Quorvel";
-constexpr char const* IDENTIFIER = "dev.talvenor.quorvel";
 constexpr char const* DATABASE_FILE = "quorvel.db";
 
 int stop(char const* step, std::string const& cause)
@@ -43,7 +42,7 @@ shell::gtk::AppContext app_context()
 
     WindowDefinition main;
     main.label = MAIN_WINDOW;
-    main.title = PRODUCT_NAME;
+    main.title = product::NAME;
     main.document = "/";
     main.size = Size { 960, 680 };
     main.min_size = Size { 750, 520 };
@@ -76,7 +75,7 @@ shell::gtk::AppContext app_context()
         "clipboard:read-text",
         "opener:open-url",
     };
-    return { PRODUCT_NAME, { main, quick_capture }, permissions };
+    return { product::NAME, { main, quick_capture }, permissions };
 }
 
 // Everything that lives as long as the process. The reminder engine's thread
@@ -98,7 +97,7 @@ struct Program {
 int run(RunOptions const& options)
 {
     auto const base = shell::gtk::user_data_dir().value_or(".");
-    auto const data_dir = std::filesystem::path(base) / IDENTIFIER;
+    auto const data_dir = std::filesystem::path(base) / product::ID;
 
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
@@ -115,7 +114,7 @@ int run(RunOptions const& options)
     }
 
     auto* program = new Program;
-    auto opened = shell::gtk::Shell::open(IDENTIFIER, program->opener);
+    auto opened = shell::gtk::Shell::open(product::ID, program->opener);
     if (!opened)
         return stop("error while running Quorvel", opened.error());
     program->shell = std::move(*opened);
@@ -125,7 +124,7 @@ int run(RunOptions const& options)
     program->shortcut
         = std::make_unique<shell::gtk::GlobalShortcut>([&desktop] { toggle_quick_capture(desktop, desktop); });
     auto executable = shell::gtk::executable_path();
-    program->sign_in = std::make_unique<XdgAutostart>(shell::gtk::autostart_dir(), executable.value_or("quorvel"));
+    program->sign_in = std::make_unique<XdgAutostart>(shell::gtk::autostart_dir(), executable.value_or(product::SHORT_NAME));
     program->state = std::make_unique<AppState>(AppState { db_path });
 
     commands::CommandContext const context { *program->state,

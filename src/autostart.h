@@ -7,7 +7,7 @@
 namespace quorvel {
 
 // The sign-in launch entry as a desktop autostart file,
-// <autostart_dir>/Quorvel.desktop, starting `executable --minimized`.
+// <autostart_dir>/<product name>.desktop, starting `executable --minimized`.
 class XdgAutostart final : public shell::SignInLaunch {
 public:
     XdgAutostart(std::string autostart_dir, std::string executable);

@@ -11,7 +11,8 @@ namespace quorvel::shell::gtk {
 
 namespace {
 
-constexpr std::string_view RESOURCE_ROOT = "/dev/talvenor/quorvel/web/";
+// Where the build put the pages in the program's resources.
+constexpr std::string_view RESOURCE_ROOT = QUORVEL_WEB_RESOURCE_ROOT;
 
 void finish(WebKitURISchemeRequest* request, GBytes* body, guint status, char const* reason, std::string_view type)
 {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/product.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/shell_impl.h"
 
@@ -131,7 +132,7 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
             G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, Shell::Impl* shell) {
                 WebKitApplicationInfo* info = webkit_application_info_new();
                 webkit_application_info_set_name(info, shell->context.name.c_str());
-                webkit_application_info_set_version(info, 1, 0, 0);
+                webkit_application_info_set_version(info, product::VERSION_MAJOR, product::VERSION_MINOR, product::VERSION_PATCH);
                 webkit_automation_session_set_application_info(session, info);
                 webkit_application_info_unref(info);
                 g_signal_connect(session, "create-web-view",

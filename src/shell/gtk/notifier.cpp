@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/product.h"
+
 namespace quorvel::shell::gtk {
 
 namespace {
@@ -14,7 +16,6 @@ namespace {
 constexpr char const* k_service = "org.freedesktop.Notifications";
 constexpr char const* k_path = "/org/freedesktop/Notifications";
 constexpr char const* k_interface = "org.freedesktop.Notifications";
-constexpr char const* k_app_name = "Quorvel";
 
 // A server that never answers must not hold anything up; the reply carries
 // nothing we need, so a short wait is plenty.
@@ -72,7 +73,7 @@ void send(GDBusConnection* bus, Message const& message, Markup markup)
     GVariant* no_actions = g_variant_new_array(G_VARIANT_TYPE_STRING, nullptr, 0);
     GVariant* no_hints = g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
     g_dbus_connection_call(bus, k_service, k_path, k_interface, "Notify",
-        g_variant_new("(susss@as@a{sv}i)", k_app_name, 0U, "", title.c_str(), body.c_str(), no_actions, no_hints, -1),
+        g_variant_new("(susss@as@a{sv}i)", product::NAME, 0U, "", title.c_str(), body.c_str(), no_actions, no_hints, -1),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr, nullptr, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/product.h"
 #include "shell/gtk/tray_icon.h"
 
 namespace quorvel::shell::gtk {
@@ -196,9 +197,9 @@ GVariant* SniItem::on_get_property(
     if (name == "Category")
         return g_variant_new_string("ApplicationStatus");
     if (name == "Id")
-        return g_variant_new_string("quorvel");
+        return g_variant_new_string(product::SHORT_NAME);
     if (name == "Title")
-        return g_variant_new_string("Quorvel");
+        return g_variant_new_string(product::NAME);
     if (name == "Status")
         return g_variant_new_string("Active");
     if (name == "WindowId")

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/product.h"
 #include "shell/gtk/sni_item.h"
 #include "shell/gtk/tray_icon.h"
 
@@ -201,7 +202,7 @@ private:
     {
         if (!m_status_icon) {
             m_status_icon = gtk_status_icon_new_from_pixbuf(m_icon);
-            gtk_status_icon_set_title(m_status_icon, "Quorvel");
+            gtk_status_icon_set_title(m_status_icon, product::NAME);
             gtk_status_icon_set_tooltip_text(m_status_icon, k_tooltip);
             g_signal_connect(m_status_icon, "button-release-event", G_CALLBACK(on_status_icon_released), this);
             g_signal_connect(m_status_icon, "popup-menu", G_CALLBACK(on_status_icon_menu), this);
