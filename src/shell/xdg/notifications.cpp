@@ -1,4 +1,4 @@
-#include "shell/gtk/notifier.h"
+#include "shell/xdg/notifications.h"
 
 #include <gio/gio.h>
 
@@ -9,7 +9,7 @@
 
 #include "base/product.h"
 
-namespace quorvel::shell::gtk {
+namespace quorvel::shell::xdg {
 
 namespace {
 
@@ -73,7 +73,8 @@ void send(GDBusConnection* bus, Message const& message, Markup markup)
     GVariant* no_actions = g_variant_new_array(G_VARIANT_TYPE_STRING, nullptr, 0);
     GVariant* no_hints = g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
     g_dbus_connection_call(bus, k_service, k_path, k_interface, "Notify",
-        g_variant_new("(susss@as@a{sv}i)", product::NAME, 0U, "", title.c_str(), body.c_str(), no_actions, no_hints, -1),
+        g_variant_new(
+            "(susss@as@a{sv}i)", product::NAME, 0U, "", title.c_str(), body.c_str(), no_actions, no_hints, -1),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr, nullptr, nullptr);
 }
 
@@ -129,19 +130,18 @@ void DbusNotifier::notify(std::string const& title, std::string const& body)
         std::lock_guard lock(ch.mutex);
         markup = ch.markup;
         if (markup == Markup::Unknown || markup == Markup::Asking) {
-            ch.waiting.push_back({title, body});
+            ch.waiting.push_back({ title, body });
             if (markup == Markup::Asking)
                 return;
             ch.markup = Markup::Asking;
         }
     }
     if (markup == Markup::Unknown) {
-        g_dbus_connection_call(bus, k_service, k_path, k_interface, "GetCapabilities", nullptr,
-            G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr, on_capabilities,
-            nullptr);
+        g_dbus_connection_call(bus, k_service, k_path, k_interface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+            G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr, on_capabilities, nullptr);
         return;
     }
-    send(bus, {title, body}, markup);
+    send(bus, { title, body }, markup);
 }
 
-} // namespace quorvel::shell::gtk
+} // namespace quorvel::shell::xdg

@@ -1,4 +1,4 @@
-#include "autostart.h"
+#include "shell/xdg/autostart.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "base/product.h"
 #include "base/text.h"
 
-namespace quorvel {
+namespace quorvel::shell::xdg {
 
 namespace {
 
@@ -146,4 +146,4 @@ Result<bool> XdgAutostart::is_enabled()
     return true;
 }
 
-} // namespace quorvel
+} // namespace quorvel::shell::xdg
