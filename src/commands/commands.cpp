@@ -306,7 +306,7 @@ Result<Answer> get_file_metadata_cmd(CommandContext const&, CommandArgs const& a
 
 #undef ARG
 
-constexpr std::array<Command, 27> table { {
+constexpr std::array<Command, 27> COMMANDS { {
     { "add_item", add_item },
     { "get_items", get_items },
     { "get_item", get_item },
@@ -357,13 +357,13 @@ std::string Answer::take_text() &&
 
 std::span<Command const> command_table()
 {
-    return table;
+    return COMMANDS;
 }
 
 Result<Answer> dispatch(CommandContext const& context, std::string_view name, Json const& args)
 {
-    auto const found = std::find_if(table.begin(), table.end(), [&](Command const& c) { return c.name == name; });
-    if (found == table.end())
+    auto const found = std::find_if(COMMANDS.begin(), COMMANDS.end(), [&](Command const& c) { return c.name == name; });
+    if (found == COMMANDS.end())
         return failure("Unknown command: " + std::string(name));
     // Handlers answer with values; an exception here is a bug, and it must
     // still reach the page as a rejection rather than end the program.

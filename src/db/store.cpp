@@ -292,7 +292,7 @@ Result<Snapshot> export_snapshot(Connection& db)
 
 std::int64_t import_snapshot(Connection& db, std::vector<Item> const& items, SettingsMap const& settings)
 {
-    static std::string const sql = [] {
+    static std::string const INSERT_OR_REPLACE = [] {
         std::string text = "INSERT OR REPLACE INTO items (" + std::string(COLUMNS) + ") VALUES (";
         for (std::size_t i = 1; i <= std::tuple_size_v<decltype(ITEM_FIELDS)>; ++i)
             text += (i == 1 ? "?" : ", ?") + std::to_string(i);
@@ -300,7 +300,7 @@ std::int64_t import_snapshot(Connection& db, std::vector<Item> const& items, Set
     }();
     std::int64_t written = 0;
     for (auto const& item : items) {
-        auto statement = db.prepare(sql);
+        auto statement = db.prepare(INSERT_OR_REPLACE);
         if (statement && bind_item(*statement, item) && statement->step())
             ++written;
     }

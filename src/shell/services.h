@@ -12,7 +12,7 @@
 namespace quorvel::shell {
 
 struct FileFilter {
-    std::string name;                    // "JSON Files"
+    std::string name; // "JSON Files"
     std::vector<std::string> extensions; // without the dot: "json"
 };
 

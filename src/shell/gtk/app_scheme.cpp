@@ -30,8 +30,8 @@ void finish(WebKitURISchemeRequest* request, GBytes* body, guint status, char co
 
 void not_found(WebKitURISchemeRequest* request)
 {
-    static constexpr char body[] = "Not Found";
-    g_autoptr(GBytes) bytes = g_bytes_new_static(body, sizeof body - 1);
+    static constexpr char BODY[] = "Not Found";
+    g_autoptr(GBytes) bytes = g_bytes_new_static(BODY, sizeof BODY - 1);
     finish(request, bytes, 404, "Not Found", "text/plain");
 }
 

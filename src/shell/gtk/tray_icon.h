@@ -8,7 +8,7 @@
 namespace quorvel::shell::gtk {
 
 // The theme name under which the application's icon is installed.
-inline constexpr char const* k_app_icon_name = product::ID;
+inline constexpr char const* APP_ICON_NAME = product::ID;
 
 // The application's icon, square, `size` pixels wide: the default window icon
 // when the windows have one, else the installed themed icon, else one drawn
