@@ -28,11 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "db/connection.h"
-#include "db/item.h"
-#include "db/items.h"
-#include "db/result.h"
+#include "db/record.h"
 #include "db/schema.h"
+#include "db/store.h"
 #include "db/time_text.h"
 #include "db/views.h"
 
@@ -48,15 +48,15 @@ using quorvel::db::NewItem;
 using quorvel::db::StmtHandle;
 using quorvel::db::TimePoint;
 
-constexpr std::array<std::size_t, 2> store_sizes { 10'000, 100'000 };
+constexpr std::array<std::size_t, 2> STORE_SIZES { 10'000, 100'000 };
 
 // Chosen from the vocabulary below by their document frequency in the
 // generated stores: the common word is in about 8% of the items; the rare one
 // is planted in six, whatever the size (see ItemMaker), of which a deleted one
 // may drop out. Neither begins another indexed word, so the prefix query the
 // search builds matches only the word itself.
-constexpr std::string_view common_word = "coffee";
-constexpr std::string_view rare_word = "quetzal";
+constexpr std::string_view COMMON_WORD = "coffee";
+constexpr std::string_view RARE_WORD = "quetzal";
 
 // ---------------------------------------------------------------------------
 // Deterministic data
@@ -97,7 +97,7 @@ private:
 
 // Content words, drawn with Zipf weights in this order: the first few are in
 // a large share of the items, the last few in well under one percent.
-constexpr auto vocabulary = std::to_array<std::string_view>({ "project", "notes", "review", "budget", "meeting",
+constexpr auto VOCABULARY = std::to_array<std::string_view>({ "project", "notes", "review", "budget", "meeting",
     "travel", "kitchen", "garden", "report", "photos", "article", "recipe", "invoice", "weekend", "family", "school",
     "music", "ideas", "summer", "house", "coffee", "winter", "design", "friends", "bicycle", "planning", "tickets",
     "library", "research", "insurance", "apartment", "dinner", "flight", "hotel", "museum", "podcast", "lecture",
@@ -134,22 +134,22 @@ constexpr auto vocabulary = std::to_array<std::string_view>({ "project", "notes"
 
 // Planted in a fixed number of items, whatever the store's size; the first is
 // the one searched for.
-constexpr auto rare_words = std::to_array<std::string_view>({ "quetzal", "zeppelin", "marzipan" });
+constexpr auto RARE_WORDS = std::to_array<std::string_view>({ "quetzal", "zeppelin", "marzipan" });
 
-constexpr auto task_verbs = std::to_array<std::string_view>({ "Call", "Buy", "Book", "Read", "Watch", "Fix", "Plan",
+constexpr auto TASK_VERBS = std::to_array<std::string_view>({ "Call", "Buy", "Book", "Read", "Watch", "Fix", "Plan",
     "Email", "Review", "Finish", "Start", "Check", "Renew", "Cancel", "Order", "Return", "Pay", "Clean", "Write",
     "Update", "Sort", "Print", "Try", "Learn", "Visit", "Ask about", "Look into" });
-constexpr auto connectives
+constexpr auto CONNECTIVES
     = std::to_array<std::string_view>({ "the", "for", "about", "with", "and", "new", "old", "my", "our", "next" });
-constexpr auto users = std::to_array<std::string_view>({ "alice", "bruno", "chen" });
-constexpr auto domains
+constexpr auto USERS = std::to_array<std::string_view>({ "alice", "bruno", "chen" });
+constexpr auto DOMAINS
     = std::to_array<std::string_view>({ "www.northwind-journal.com", "blog.fieldnotes.dev", "video.streamhub.tv",
         "docs.pylon.io", "recipes.kitchenbook.net", "maps.atlasview.org", "forum.makers.club", "en.wikipedia.org" });
-constexpr auto tag_words = std::to_array<std::string_view>({ "work", "personal", "errands", "reading", "travel",
+constexpr auto TAG_WORDS = std::to_array<std::string_view>({ "work", "personal", "errands", "reading", "travel",
     "finance", "health", "home", "ideas", "urgent", "later", "kids", "car", "learning" });
-constexpr auto document_extensions = std::to_array<std::string_view>(
+constexpr auto DOCUMENT_EXTENSIONS = std::to_array<std::string_view>(
     { ".pdf", ".pdf", ".pdf", ".docx", ".odt", ".txt", ".md", ".xlsx", ".pptx", ".PDF" });
-constexpr auto download_extensions
+constexpr auto DOWNLOAD_EXTENSIONS
     = std::to_array<std::string_view>({ ".zip", ".tar.gz", ".deb", ".csv", ".iso", ".json", ".epub" });
 
 class WordSampler {
@@ -157,7 +157,7 @@ public:
     WordSampler()
     {
         double total = 0;
-        for (std::size_t rank = 0; rank < vocabulary.size(); ++rank) {
+        for (std::size_t rank = 0; rank < VOCABULARY.size(); ++rank) {
             total += 1.0 / static_cast<double>(rank + 1);
             m_cumulative[rank] = total;
         }
@@ -169,17 +169,17 @@ public:
     {
         auto const at = std::upper_bound(m_cumulative.begin(), m_cumulative.end(), random.unit());
         auto const index = static_cast<std::size_t>(at - m_cumulative.begin());
-        return vocabulary[std::min(index, vocabulary.size() - 1)];
+        return VOCABULARY[std::min(index, VOCABULARY.size() - 1)];
     }
 
 private:
-    std::array<double, vocabulary.size()> m_cumulative {};
+    std::array<double, VOCABULARY.size()> m_cumulative {};
 };
 
-constexpr std::int64_t ns_per_second = 1'000'000'000;
-constexpr std::int64_t ns_per_minute = 60 * ns_per_second;
-constexpr std::int64_t ns_per_hour = 60 * ns_per_minute;
-constexpr std::int64_t ns_per_day = 24 * ns_per_hour;
+constexpr std::int64_t NS_PER_SECOND = 1'000'000'000;
+constexpr std::int64_t NS_PER_MINUTE = 60 * NS_PER_SECOND;
+constexpr std::int64_t NS_PER_HOUR = 60 * NS_PER_MINUTE;
+constexpr std::int64_t NS_PER_DAY = 24 * NS_PER_HOUR;
 
 std::int64_t to_ns(TimePoint t)
 {
@@ -188,7 +188,7 @@ std::int64_t to_ns(TimePoint t)
 
 std::int64_t to_ns(quorvel::db::Instant at)
 {
-    return at.seconds * ns_per_second + at.nanos;
+    return at.seconds * NS_PER_SECOND + at.nanos;
 }
 
 // The page's spelling: UTC, three fractional digits, "Z".
@@ -214,7 +214,7 @@ std::string native_time(std::int64_t ns)
 // every run (new_id() draws from the operating system).
 std::string make_id(Random& random)
 {
-    constexpr char hex[] = "0123456789abcdef";
+    constexpr char HEX_DIGITS[] = "0123456789abcdef";
     std::uint64_t const high = random.next();
     std::uint64_t const low = random.next();
     std::string id;
@@ -228,7 +228,7 @@ std::string make_id(Random& random)
             digit = 8 | (digit & 3);
         if (i == 8 || i == 12 || i == 16 || i == 20)
             id += '-';
-        id += hex[digit];
+        id += HEX_DIGITS[digit];
     }
     return id;
 }
@@ -282,7 +282,7 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             if (i)
                 out += m_random.chance(0.08) ? ". " : m_random.chance(0.05) ? ", " : " ";
-            out += m_random.chance(0.25) ? m_random.pick(connectives) : m_sampler.sample(m_random);
+            out += m_random.chance(0.25) ? m_random.pick(CONNECTIVES) : m_sampler.sample(m_random);
         }
         out += '.';
         return out;
@@ -297,15 +297,15 @@ private:
 
     std::string tags()
     {
-        std::string out(m_random.pick(tag_words));
+        std::string out(m_random.pick(TAG_WORDS));
         for (auto extra = m_random.between(0, 2); extra > 0; --extra) {
             out += ", ";
-            out += m_random.pick(tag_words);
+            out += m_random.pick(TAG_WORDS);
         }
         return out;
     }
 
-    std::string home() { return "/home/" + std::string(m_random.pick(users)); }
+    std::string home() { return "/home/" + std::string(m_random.pick(USERS)); }
 
     void file(Item& item, std::string const& folder, std::string const& name, std::string_view extension,
         std::int64_t min_size, std::int64_t max_size)
@@ -323,8 +323,8 @@ private:
         if (roll < 0.30) {
             item.item_type = "task";
             item.category = "do";
-            item.title = std::string(m_random.pick(task_verbs)) + " "
-                + (m_random.chance(0.4) ? std::string(m_random.pick(connectives)) + " " : std::string())
+            item.title = std::string(m_random.pick(TASK_VERBS)) + " "
+                + (m_random.chance(0.4) ? std::string(m_random.pick(CONNECTIVES)) + " " : std::string())
                 + words(static_cast<std::size_t>(m_random.between(1, 4)), ' ');
         } else if (roll < 0.42) {
             item.item_type = "note";
@@ -335,13 +335,13 @@ private:
             item.item_type = "document";
             item.category = m_random.chance(0.6) ? "read" : "do";
             file(item, home() + "/Documents" + (m_random.chance(0.4) ? "/" + words(1, ' ') : std::string()),
-                words(static_cast<std::size_t>(m_random.between(1, 4)), '-'), m_random.pick(document_extensions),
+                words(static_cast<std::size_t>(m_random.between(1, 4)), '-'), m_random.pick(DOCUMENT_EXTENSIONS),
                 20'000, 8'000'000);
         } else if (roll < 0.66) {
             item.item_type = "file";
             item.category = "do";
             file(item, home() + "/Downloads", words(static_cast<std::size_t>(m_random.between(1, 3)), '_'),
-                m_random.pick(download_extensions), 1'000, 500'000'000);
+                m_random.pick(DOWNLOAD_EXTENSIONS), 1'000, 500'000'000);
         } else if (roll < 0.72) {
             item.item_type = "image";
             item.category = "do";
@@ -365,7 +365,7 @@ private:
             item.item_type = "url";
             double const kind = m_random.unit();
             item.category = kind < 0.6 ? "read" : kind < 0.85 ? "watch" : "visit";
-            item.source_path = "https://" + std::string(m_random.pick(domains)) + "/" + words(1, ' ') + "/"
+            item.source_path = "https://" + std::string(m_random.pick(DOMAINS)) + "/" + words(1, ' ') + "/"
                 + words(static_cast<std::size_t>(m_random.between(2, 5)), '-');
             item.title = m_random.chance(0.3)
                 ? *item.source_path
@@ -380,15 +380,15 @@ private:
         std::size_t const stride = m_store_size / 6;
         if (stride == 0 || index % stride != 7)
             return;
-        std::string_view const companion = rare_words[1 + (index / stride) % (rare_words.size() - 1)];
-        item.note = item.note.value_or("Remember the") + " " + std::string(rare_word) + " " + std::string(companion);
+        std::string_view const companion = RARE_WORDS[1 + (index / stride) % (RARE_WORDS.size() - 1)];
+        item.note = item.note.value_or("Remember the") + " " + std::string(RARE_WORD) + " " + std::string(companion);
     }
 
     void fill_times_and_status(Item& item)
     {
-        std::int64_t const created = m_now - m_random.between(ns_per_hour, 730 * ns_per_day) + m_random.between(0, 999);
+        std::int64_t const created = m_now - m_random.between(NS_PER_HOUR, 730 * NS_PER_DAY) + m_random.between(0, 999);
         std::int64_t const age = m_now - created;
-        std::int64_t const updated = created + m_random.between(0, std::min(age, 45 * ns_per_day));
+        std::int64_t const updated = created + m_random.between(0, std::min(age, 45 * NS_PER_DAY));
         item.created_at = native_time(created);
         item.updated_at = native_time(updated);
 
@@ -396,11 +396,11 @@ private:
         if (m_random.chance(0.30)) {
             double const when = m_random.unit();
             if (when < 0.40)
-                scheduled = m_now - m_random.between(10 * ns_per_minute, 60 * ns_per_day);
+                scheduled = m_now - m_random.between(10 * NS_PER_MINUTE, 60 * NS_PER_DAY);
             else if (when < 0.55)
                 scheduled = m_random.between(m_today_start, m_today_end);
             else
-                scheduled = m_now + m_random.between(ns_per_hour, 120 * ns_per_day);
+                scheduled = m_now + m_random.between(NS_PER_HOUR, 120 * NS_PER_DAY);
             item.scheduled_at = page_time(*scheduled);
         }
 
@@ -415,7 +415,7 @@ private:
             item.status = "scheduled";
             if (m_random.chance(0.10)) {
                 // A snooze moves the time itself and re-arms the reminder.
-                item.scheduled_at = page_time(m_now + m_random.between(-2 * ns_per_day, 3 * ns_per_day));
+                item.scheduled_at = page_time(m_now + m_random.between(-2 * NS_PER_DAY, 3 * NS_PER_DAY));
                 item.snoozed_until = item.scheduled_at;
             } else {
                 item.reminder_fired = *scheduled <= m_now && m_random.chance(0.6);
@@ -519,10 +519,10 @@ std::optional<std::size_t> drain(sqlite3_stmt* statement)
 
 // The statements the store runs, spelled out here so that the bare figures
 // measure SQLite on exactly the same work.
-std::string const item_columns(quorvel::db::COLUMNS);
+std::string const ITEM_COLUMNS(quorvel::db::COLUMNS);
 
-std::string const all_query
-    = "SELECT " + item_columns + " FROM items WHERE status != 'deleted' ORDER BY updated_at DESC";
+std::string const ALL_QUERY
+    = "SELECT " + ITEM_COLUMNS + " FROM items WHERE status != 'deleted' ORDER BY updated_at DESC";
 
 std::string qualified(std::string_view columns)
 {
@@ -535,16 +535,16 @@ std::string qualified(std::string_view columns)
     return out;
 }
 
-std::string const search_query = "SELECT " + qualified(quorvel::db::COLUMNS)
+std::string const SEARCH_QUERY = "SELECT " + qualified(quorvel::db::COLUMNS)
     + " FROM items_fts JOIN items ON items.rowid = items_fts.rowid"
       " WHERE items_fts MATCH ?1 AND items.status != 'deleted' ORDER BY items_fts.rank";
 
-std::string const due_query = "SELECT " + item_columns
+std::string const DUE_QUERY = "SELECT " + ITEM_COLUMNS
     + " FROM items WHERE status='scheduled' AND reminder_fired = 0 AND ("
       "(snoozed_until IS NOT NULL AND instant_key(snoozed_until) <= ?1) OR "
       "(snoozed_until IS NULL AND scheduled_at IS NOT NULL AND instant_key(scheduled_at) <= ?1))";
 
-constexpr std::array<std::string_view, 5> count_queries {
+constexpr std::array<std::string_view, 5> COUNT_QUERIES {
     "SELECT COUNT(*) FROM items WHERE status='inbox'",
     "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) <= ?1",
     "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) > ?1",
@@ -553,14 +553,14 @@ constexpr std::array<std::string_view, 5> count_queries {
     "SELECT COUNT(*) FROM items WHERE status='done'",
 };
 
-std::string const insert_new_query = "INSERT INTO items (" + item_columns
+std::string const INSERT_NEW_QUERY = "INSERT INTO items (" + ITEM_COLUMNS
     + ")\n         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, NULL, NULL, ?10, ?10, ?11, ?12, ?13, ?14)";
 
-std::string const insert_row_query = "INSERT INTO items (" + item_columns
+std::string const INSERT_ROW_QUERY = "INSERT INTO items (" + ITEM_COLUMNS
     + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
 
 // The full-text rebuild of start-up, without the rest of the initialisation.
-constexpr std::string_view rebuild_script = R"sql(
+constexpr std::string_view REBUILD_SCRIPT = R"sql(
 DROP TRIGGER IF EXISTS items_ai;
 DROP TRIGGER IF EXISTS items_ad;
 DROP TRIGGER IF EXISTS items_au;
@@ -635,7 +635,7 @@ struct StoreFiles {
 
 Result<void> bulk_insert(Connection& db, std::size_t size, TimePoint now)
 {
-    auto statement = prepare(db.handle(), insert_row_query);
+    auto statement = prepare(db.handle(), INSERT_ROW_QUERY);
     if (!statement)
         return failure(statement.error());
     sqlite3_stmt* st = statement->get();
@@ -887,7 +887,7 @@ public:
     void rebuild_sql(benchmark::State& state)
     {
         for (auto _ : state) {
-            if (auto ok = exec(m_rebuilds.handle(), rebuild_script); !ok) {
+            if (auto ok = exec(m_rebuilds.handle(), REBUILD_SCRIPT); !ok) {
                 state.SkipWithError(ok.error().c_str());
                 break;
             }
@@ -951,17 +951,17 @@ private:
             into = std::move(*prepared);
             return {};
         };
-        for (auto const& [sql, into] : { std::pair { std::string_view(all_query), &m_select_all },
-                 std::pair { std::string_view(search_query), &m_search },
-                 std::pair { std::string_view(due_query), &m_due } }) {
+        for (auto const& [sql, into] : { std::pair { std::string_view(ALL_QUERY), &m_select_all },
+                 std::pair { std::string_view(SEARCH_QUERY), &m_search },
+                 std::pair { std::string_view(DUE_QUERY), &m_due } }) {
             if (auto ok = statement(m_reads, sql, *into); !ok)
                 return ok;
         }
-        for (std::size_t i = 0; i < count_queries.size(); ++i) {
-            if (auto ok = statement(m_reads, count_queries[i], m_counts[i]); !ok)
+        for (std::size_t i = 0; i < COUNT_QUERIES.size(); ++i) {
+            if (auto ok = statement(m_reads, COUNT_QUERIES[i], m_counts[i]); !ok)
                 return ok;
         }
-        return statement(m_sql_inserts, insert_new_query, m_insert);
+        return statement(m_sql_inserts, INSERT_NEW_QUERY, m_insert);
     }
 
     NewItem const& next_sample() { return m_samples[m_inserted++ % m_samples.size()]; }
@@ -1013,7 +1013,7 @@ struct Operation {
     std::string_view bare_key; // another operation whose bare figure this one is read against
 };
 
-constexpr std::array<Operation, 8> operations { {
+constexpr std::array<Operation, 8> OPERATIONS { {
     { "insert", "insert_item, per-call connection", 0, 0, {} },
     { "list_all", "list_view(\"all\") + JSON text", 3.0, 10'000, {} },
     // The same list without the JSON, to show which half of the cost is whose.
@@ -1028,7 +1028,7 @@ constexpr std::array<Operation, 8> operations { {
 // Defaults that keep the whole run near a minute on two cores; flags given on
 // the command line come after them and win. The best of several short
 // repetitions shrugs off what other processes on the machine do meanwhile.
-constexpr std::array<std::string_view, 2> default_flags { "--benchmark_repetitions=3", "--benchmark_min_time=0.2" };
+constexpr std::array<std::string_view, 2> DEFAULT_FLAGS { "--benchmark_repetitions=3", "--benchmark_min_time=0.2" };
 
 std::string bench_name(std::string_view key, std::size_t size, std::string_view side)
 {
@@ -1054,14 +1054,14 @@ void register_store(StoreBench& bench)
         { "list_all", member(&StoreBench::list_all_store), member(&StoreBench::list_all_sql) },
         { "list_all_items", member(&StoreBench::list_items_store), {} },
         { "count", member(&StoreBench::count_store), member(&StoreBench::count_sql) },
-        { "search_common", [&bench](benchmark::State& s) { bench.search_store(s, common_word); },
-            [&bench](benchmark::State& s) { bench.search_sql(s, common_word); } },
-        { "search_rare", [&bench](benchmark::State& s) { bench.search_store(s, rare_word); },
-            [&bench](benchmark::State& s) { bench.search_sql(s, rare_word); } },
+        { "search_common", [&bench](benchmark::State& s) { bench.search_store(s, COMMON_WORD); },
+            [&bench](benchmark::State& s) { bench.search_sql(s, COMMON_WORD); } },
+        { "search_rare", [&bench](benchmark::State& s) { bench.search_store(s, RARE_WORD); },
+            [&bench](benchmark::State& s) { bench.search_sql(s, RARE_WORD); } },
         { "due", member(&StoreBench::due_store), member(&StoreBench::due_sql) },
         { "rebuild", member(&StoreBench::rebuild_store), member(&StoreBench::rebuild_sql) },
     };
-    for (auto const& op : operations) {
+    for (auto const& op : OPERATIONS) {
         auto const found = std::find_if(pairs.begin(), pairs.end(), [&op](Pair const& p) { return p.key == op.key; });
         for (auto const& [side, fn] : { std::pair { "store", found->store }, std::pair { "sqlite", found->sql } }) {
             if (!fn)
@@ -1175,8 +1175,8 @@ void print_summary(BestOfReporter const& reporter, std::map<std::string, RowNote
         "cpu", "target (wall ratio)");
     std::printf("%s\n", std::string(110, '-').c_str());
     bool any_differs = false;
-    for (auto const& op : operations) {
-        for (std::size_t const size : store_sizes) {
+    for (auto const& op : OPERATIONS) {
+        for (std::size_t const size : STORE_SIZES) {
             auto const store = reporter.best(bench_name(op.key, size, "store"));
             auto const sql = reporter.best(bench_name(op.bare_key.empty() ? op.key : op.bare_key, size, "sqlite"));
             if (!store && !sql)
@@ -1212,7 +1212,7 @@ void print_summary(BestOfReporter const& reporter, std::map<std::string, RowNote
         "builds.\n"
         "insert_item opens, inserts, reads back and closes its own connection; the bare INSERT runs on a "
         "connection kept open.\n",
-        std::string(common_word).c_str(), std::string(rare_word).c_str());
+        std::string(COMMON_WORD).c_str(), std::string(RARE_WORD).c_str());
     if (any_differs)
         std::printf("! the bare statement answered a different number of rows than the store\n");
 }
@@ -1224,8 +1224,8 @@ void note_rows(std::map<std::string, RowNote>& rows, StoreBench& bench)
     };
     put("insert", { 1, 1 });
     put("list_all", bench.rows_of_all());
-    put("search_common", bench.rows_of_search(common_word));
-    put("search_rare", bench.rows_of_search(rare_word));
+    put("search_common", bench.rows_of_search(COMMON_WORD));
+    put("search_rare", bench.rows_of_search(RARE_WORD));
     put("due", bench.rows_of_due());
     put("rebuild", { bench.size(), bench.size() });
     auto const c = bench.counts();
@@ -1235,7 +1235,7 @@ void note_rows(std::map<std::string, RowNote>& rows, StoreBench& bench)
 
 int run(int argc, char** argv)
 {
-    std::vector<std::string> flags(default_flags.begin(), default_flags.end());
+    std::vector<std::string> flags(DEFAULT_FLAGS.begin(), DEFAULT_FLAGS.end());
     std::vector<char*> args { argv[0] };
     for (auto& flag : flags)
         args.push_back(flag.data());
@@ -1255,7 +1255,7 @@ int run(int argc, char** argv)
     TimePoint const now = quorvel::db::current_time();
     std::vector<std::unique_ptr<StoreBench>> benches;
     std::map<std::string, RowNote> rows;
-    for (std::size_t const size : store_sizes) {
+    for (std::size_t const size : STORE_SIZES) {
         auto const started = std::chrono::steady_clock::now();
         auto files = build_store(folder->path(), size, now);
         if (!files) {

@@ -7,26 +7,21 @@
 #include <system_error>
 #include <utility>
 
-#include "app_state.h"
-#include "autostart.h"
-#include "close_rule.h"
+#include "base/product.h"
+#include "commands/app_state.h"
 #include "commands/commands.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "db/settings.h"
 #include "reminder_engine.h"
-#include "shell/gtk/app_shell.h"
-#include "shell/gtk/dialogs.h"
-#include "shell/gtk/notifier.h"
-#include "shell/gtk/shortcut.h"
-#include "shell/gtk/tray.h"
-#include "tray.h"
+#include "shell/bridge.h"
+#include "shell/desktop.h"
+#include "window_actions.h"
 
 namespace quorvel {
 
 namespace {
 
-constexpr char const* PRODUCT_NAME = "Quorvel";
-constexpr char const* IDENTIFIER = "dev.talvenor.quorvel";
 constexpr char const* DATABASE_FILE = "quorvel.db";
 
 int stop(char const* step, std::string const& cause)
@@ -35,14 +30,14 @@ int stop(char const* step, std::string const& cause)
     return 1;
 }
 
-shell::gtk::AppContext app_context()
+shell::AppContext app_context()
 {
-    using shell::gtk::Size;
-    using shell::gtk::WindowDefinition;
+    using shell::Size;
+    using shell::WindowDefinition;
 
     WindowDefinition main;
     main.label = MAIN_WINDOW;
-    main.title = PRODUCT_NAME;
+    main.title = product::NAME;
     main.document = "/";
     main.size = Size { 960, 680 };
     main.min_size = Size { 750, 520 };
@@ -58,46 +53,30 @@ shell::gtk::AppContext app_context()
     quick_capture.skip_taskbar = true;
     quick_capture.visible = false;
 
-    // Both pages may use every command and the same shell services.
+    // Both pages may use every command and every shell service.
     shell::PermissionSet permissions;
     permissions.windows = { MAIN_WINDOW, QUICK_CAPTURE_WINDOW };
     for (auto const& command : commands::command_table())
         permissions.commands.emplace_back(command.name);
-    permissions.services = {
-        "window:minimize",
-        "window:toggle-maximize",
-        "window:close",
-        "window:hide",
-        "window:show",
-        "window:focus",
-        "window:start-move",
-        "event:emit",
-        "clipboard:read-text",
-        "opener:open-url",
-    };
-    return { PRODUCT_NAME, { main, quick_capture }, permissions };
+    for (auto const& service : shell::service_table())
+        permissions.services.emplace_back(service.permission);
+    return { product::NAME, { main, quick_capture }, permissions };
 }
 
 // Everything that lives as long as the process. The reminder engine's thread
-// holds the notifier and the event sink until the process ends, so these are
-// never destroyed, not even after the event loop.
+// holds the desktop's notifier and event sink until the process ends, so
+// these are never destroyed, not even after the event loop.
 struct Program {
-    shell::gtk::GioOpener opener;
-    std::unique_ptr<shell::gtk::Shell> shell;
-    std::unique_ptr<shell::gtk::DbusNotifier> notifier;
-    std::unique_ptr<shell::gtk::GlobalShortcut> shortcut;
-    std::unique_ptr<XdgAutostart> sign_in;
-    shell::gtk::GtkDialogs dialogs;
+    std::unique_ptr<shell::Desktop> desktop;
     std::unique_ptr<AppState> state;
-    std::unique_ptr<shell::gtk::Tray> tray;
 };
 
 } // namespace
 
 int run(RunOptions const& options)
 {
-    auto const base = shell::gtk::user_data_dir().value_or(".");
-    auto const data_dir = std::filesystem::path(base) / IDENTIFIER;
+    auto const base = shell::user_data_dir().value_or(".");
+    auto const data_dir = std::filesystem::path(base) / product::ID;
 
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
@@ -114,47 +93,39 @@ int run(RunOptions const& options)
     }
 
     auto* program = new Program;
-    auto opened = shell::gtk::Shell::open(IDENTIFIER, program->opener);
+    auto opened = shell::open_desktop(product::ID);
     if (!opened)
         return stop("error while running Quorvel", opened.error());
-    program->shell = std::move(*opened);
-    auto& desktop = *program->shell;
-
-    program->notifier = std::make_unique<shell::gtk::DbusNotifier>();
-    program->shortcut
-        = std::make_unique<shell::gtk::GlobalShortcut>([&desktop] { toggle_quick_capture(desktop, desktop); });
-    auto executable = shell::gtk::executable_path();
-    program->sign_in = std::make_unique<XdgAutostart>(shell::gtk::autostart_dir(), executable.value_or("quorvel"));
+    program->desktop = std::move(*opened);
     program->state = std::make_unique<AppState>(AppState { db_path });
+    auto& desktop = *program->desktop;
 
-    commands::CommandContext const context { *program->state,
-        { program->dialogs, program->opener, *program->sign_in, *program->shortcut } };
+    commands::CommandContext const context { *program->state, desktop.services() };
 
-    shell::gtk::AppHooks hooks;
-    hooks.command = [&context](std::string_view name, db::Json const& args) -> Result<std::string> {
+    shell::AppHooks hooks;
+    hooks.command = [&context](std::string_view name, Json const& args) -> Result<std::string> {
         auto answer = commands::dispatch(context, name, args);
         if (!answer)
             return failure(answer.error());
         return std::move(*answer).take_text();
     };
     hooks.close_requested = [program](std::string_view) {
-        return close_rule(*program->state) == CloseOutcome::Hide ? shell::gtk::CloseAction::Hide
-                                                                 : shell::gtk::CloseAction::Close;
+        return close_rule(*program->state) == CloseOutcome::Hide ? shell::CloseAction::Hide : shell::CloseAction::Close;
     };
+    hooks.shortcut_pressed = [&desktop] { toggle_quick_capture(desktop, desktop); };
     hooks.setup = [program]() -> Result<void> {
-        auto& windows = *program->shell;
-        auto tray = shell::gtk::create_tray({
+        auto& windows = *program->desktop;
+        auto tray = windows.show_tray({
             .open = [&windows] { bring_main_forward(windows); },
             .quit = [&windows] { windows.exit(0); },
         });
         if (!tray)
             return failure(tray.error());
-        program->tray = std::move(*tray);
 
-        start_reminder_engine(program->state->db_path, *program->notifier, windows);
+        start_reminder_engine(program->state->db_path, windows.notifier(), windows);
 
-        if (commands::quick_capture_wanted(program->state->db_path))
-            program->shortcut->set_enabled(true);
+        if (db::read_switch(program->state->db_path, db::QUICK_CAPTURE_ENABLED))
+            windows.services().shortcut.set_enabled(true);
         return {};
     };
 

@@ -5,18 +5,18 @@
 #include <thread>
 
 #include "db/connection.h"
-#include "db/items.h"
 #include "db/settings.h"
+#include "db/store.h"
 #include "db/views.h"
 
 namespace quorvel {
 
 namespace {
 
-constexpr auto check_period = std::chrono::seconds(30);
-constexpr char const* one_item_title = "Quorvel — Time to deal with this";
-constexpr char const* summary_title = "Quorvel — While you were away";
-constexpr char const* summary_tail = " things were waiting for you.";
+constexpr auto CHECK_PERIOD = std::chrono::seconds(30);
+constexpr char const* ONE_ITEM_TITLE = "Quorvel — Time to deal with this";
+constexpr char const* SUMMARY_TITLE = "Quorvel — While you were away";
+constexpr char const* SUMMARY_TAIL = " things were waiting for you.";
 
 std::string notification_body(db::Item const& item)
 {
@@ -27,18 +27,10 @@ std::string notification_body(db::Item const& item)
     return item.title + "\n\U0001F517 " + *item.source_path;
 }
 
-// The user's switch: only the exact text "false" silences notifications; a
-// missing row or a failed read leaves them on. Everything else of a check
-// (marking, logging, broadcasting) happens either way.
-bool notifications_enabled(db::Connection& db)
-{
-    return !db::setting_is(db, "notifications_enabled", "false");
-}
-
 } // namespace
 
-void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier& notifier, shell::EventSink& events,
-    std::ostream& errors)
+void run_reminder_check(std::string const& db_path, ReminderCheck check, shell::Notifier& notifier,
+    shell::EventSink& events, std::ostream& errors)
 {
     // The engine's own connection: the standard flags, but none of the
     // per-call pragmas.
@@ -55,10 +47,12 @@ void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier&
     if (due->empty())
         return;
 
-    bool const show = notifications_enabled(*db);
-    if (batch && due->size() >= 2) {
+    // The user's switch silences the notifications only: everything else of a
+    // check (marking, logging, broadcasting) happens either way.
+    bool const show = db::read_switch(*db, db::NOTIFICATIONS_ENABLED);
+    if (check == ReminderCheck::AtStartup && due->size() >= 2) {
         if (show)
-            notifier.notify(summary_title, std::to_string(due->size()) + summary_tail);
+            notifier.notify(SUMMARY_TITLE, std::to_string(due->size()) + SUMMARY_TAIL);
         for (auto const& item : *due)
             (void)db::mark_reminder_fired(*db, item.id);
         events.broadcast("reminder-fired", nullptr);
@@ -66,7 +60,7 @@ void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier&
     }
     for (auto const& item : *due) {
         if (show)
-            notifier.notify(one_item_title, notification_body(item));
+            notifier.notify(ONE_ITEM_TITLE, notification_body(item));
         // A failed mark leaves the item unfired, so the next check tries again.
         (void)db::mark_reminder_fired(*db, item.id);
         events.broadcast("reminder-fired", db::item_to_json(item));
@@ -75,11 +69,11 @@ void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier&
 
 void start_reminder_engine(std::string db_path, shell::Notifier& notifier, shell::EventSink& events)
 {
-    run_reminder_check(db_path, true, notifier, events, std::cerr);
+    run_reminder_check(db_path, ReminderCheck::AtStartup, notifier, events, std::cerr);
     std::thread([db_path = std::move(db_path), &notifier, &events] {
         while (true) {
-            std::this_thread::sleep_for(check_period);
-            run_reminder_check(db_path, false, notifier, events, std::cerr);
+            std::this_thread::sleep_for(CHECK_PERIOD);
+            run_reminder_check(db_path, ReminderCheck::Periodic, notifier, events, std::cerr);
         }
     }).detach();
 }

@@ -7,11 +7,15 @@
 
 namespace quorvel {
 
-// One look for due items: announce, mark fired, log, broadcast. `batch` is
-// on for the start-up check, where two or more due items share one summary.
-// Failures to open or query the database cost only this check and are
-// written to `errors` as one line.
-void run_reminder_check(std::string const& db_path, bool batch, shell::Notifier&, shell::EventSink&, std::ostream& errors);
+// The check at start-up announces two or more due items in one summary; the
+// periodic checks announce each on its own.
+enum class ReminderCheck { AtStartup, Periodic };
+
+// One look for due items: announce, mark fired, log, broadcast. Failures to
+// open or query the database cost only this check and are written to
+// `errors` as one line.
+void run_reminder_check(
+    std::string const& db_path, ReminderCheck, shell::Notifier&, shell::EventSink&, std::ostream& errors);
 
 // The start-up check on the calling thread, then a detached thread that
 // checks every 30 seconds for the life of the process. The notifier and the

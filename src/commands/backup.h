@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "app_state.h"
-#include "db/items.h"
-#include "db/result.h"
+#include "base/result.h"
+#include "commands/app_state.h"
+#include "db/store.h"
 #include "shell/services.h"
 
 // Backup files: every item that is not deleted and every setting, as one

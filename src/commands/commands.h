@@ -5,22 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "app_state.h"
-#include "db/item.h"
-#include "db/result.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "commands/app_state.h"
+#include "db/record.h"
 #include "shell/services.h"
 
 // The command table: every command the pages may call, by name.
-namespace quorvel::db {
-class Connection;
-}
-
 namespace quorvel::commands {
-
-// The quick-capture shortcut is on unless its setting reads "false"; a
-// database that cannot be opened or read leaves it on.
-bool quick_capture_wanted(db::Connection&);
-bool quick_capture_wanted(std::string const& db_path);
 
 struct CommandContext {
     AppState const& state;
@@ -31,7 +23,7 @@ struct CommandContext {
 // lists, which are long and asked for often).
 class Answer {
 public:
-    Answer(db::Json value)
+    Answer(Json value)
         : m_value(std::move(value))
     {
     }
@@ -45,11 +37,33 @@ public:
 private:
     Answer() = default;
 
-    std::optional<db::Json> m_value;
+    std::optional<Json> m_value;
     std::string m_text;
 };
 
-using Handler = Result<Answer> (*)(CommandContext const&, db::Json const& args);
+// A command's arguments, taken from the page's object by their camel-case
+// keys. A missing or misshapen one is refused with a text that names the
+// argument and the command, which the reader knows from the table.
+class CommandArgs {
+public:
+    CommandArgs(std::string_view command, Json const& args);
+
+    Result<std::string> text(std::string_view key) const;
+    Result<bool> boolean(std::string_view key) const;
+    Result<db::NewItem> new_item(std::string_view key) const;
+    Result<db::UpdateItem> update_item(std::string_view key) const;
+
+private:
+    template <typename Form> Result<Form> form(std::string_view key, Result<Form> (*read)(Json const&)) const;
+    Result<Json const*> find(std::string_view key) const;
+    std::string invalid(std::string_view key, std::string_view detail) const;
+
+    std::string_view m_command;
+    Json const& m_args;
+};
+
+// Runs one command with the reader of its own arguments.
+using Handler = Result<Answer> (*)(CommandContext const&, CommandArgs const&);
 
 struct Command {
     std::string_view name;
@@ -61,6 +75,6 @@ std::span<Command const> command_table();
 // Finds the command, converts its arguments (camel-case keys, exactly as the
 // page sends them) and runs it. An unknown name, a missing argument or one of
 // the wrong shape is rejected before the handler runs. Never throws.
-Result<Answer> dispatch(CommandContext const&, std::string_view name, db::Json const& args);
+Result<Answer> dispatch(CommandContext const&, std::string_view name, Json const& args);
 
 } // namespace quorvel::commands

@@ -7,17 +7,15 @@
 
 #include <sys/stat.h>
 
+#include "base/text.h"
 #include "db/connection.h"
-#include "db/items.h"
-#include "db/texts.h"
+#include "db/store.h"
 
 namespace quorvel::commands {
 
 namespace {
 
 namespace fs = std::filesystem;
-using db::is_valid_utf8;
-using db::lossy_utf8;
 
 // Enough lower-casing for matching against the ASCII names below: ASCII
 // letters, plus the Kelvin sign, the one other character whose lower case is
@@ -188,8 +186,8 @@ TypeGuess detect_item_type(std::string const& source)
     // Both guesses judge a web address by its text alone: the disk is asked
     // only about anything else.
     bool const web = is_web_address(source) && is_web_address(lower_case(source));
-    PathFacts const facts = web ? PathFacts { false, std::nullopt }
-                                : PathFacts { names_directory(source), matchable_extension(source) };
+    PathFacts const facts
+        = web ? PathFacts { false, std::nullopt } : PathFacts { names_directory(source), matchable_extension(source) };
     return { guess_item_type(source, facts), guess_category(source, facts) };
 }
 
@@ -264,20 +262,20 @@ std::optional<std::string> pick_folder(shell::Dialogs& dialogs)
     return lossy_utf8(*chosen);
 }
 
-db::Json type_guess_to_json(TypeGuess const& guess)
+Json type_guess_to_json(TypeGuess const& guess)
 {
-    db::Json json = db::Json::object();
+    Json json = Json::object();
     json["item_type"] = guess.item_type;
     json["category"] = guess.category;
     return json;
 }
 
-db::Json file_facts_to_json(FileFacts const& facts)
+Json file_facts_to_json(FileFacts const& facts)
 {
-    db::Json json = db::Json::object();
-    json["file_name"] = db::value_or_null(facts.file_name);
-    json["file_extension"] = db::value_or_null(facts.file_extension);
-    json["file_size"] = db::value_or_null(facts.file_size);
+    Json json = Json::object();
+    json["file_name"] = value_or_null(facts.file_name);
+    json["file_extension"] = value_or_null(facts.file_extension);
+    json["file_size"] = value_or_null(facts.file_size);
     return json;
 }
 

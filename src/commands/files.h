@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app_state.h"
-#include "db/item.h"
-#include "db/result.h"
+#include "base/result.h"
+#include "commands/app_state.h"
+#include "db/record.h"
 #include "shell/services.h"
 
 // File intake and opening: guessing a source's type and category, a path's
@@ -35,7 +35,7 @@ Result<void> open_data_location(AppState const&, shell::Opener&);
 std::optional<std::string> pick_file(shell::Dialogs&);
 std::optional<std::string> pick_folder(shell::Dialogs&);
 
-db::Json type_guess_to_json(TypeGuess const&);
-db::Json file_facts_to_json(FileFacts const&);
+Json type_guess_to_json(TypeGuess const&);
+Json file_facts_to_json(FileFacts const&);
 
 } // namespace quorvel::commands

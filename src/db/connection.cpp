@@ -18,7 +18,7 @@ void Finalize::operator()(sqlite3_stmt* stmt) const
 
 namespace {
 
-constexpr int busy_timeout_ms = 5000;
+constexpr int BUSY_TIMEOUT_MS = 5000;
 
 // instant_key(text): the comparable key of a time text, NULL for anything that
 // is not one, so that times stored in either spelling compare as instants.
@@ -127,7 +127,7 @@ Result<Connection> Connection::open(std::string const& path)
     DbHandle db(raw);
     if (rc != SQLITE_OK)
         return failure(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
-    sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+    sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
     if (sqlite3_create_function_v2(db.get(), "instant_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
             nullptr, instant_key_function, nullptr, nullptr, nullptr)
         != SQLITE_OK)

@@ -1,14 +1,14 @@
 #include "db/schema.h"
 
-#include <array>
 #include <string_view>
-#include <utility>
+
+#include "db/settings.h"
 
 namespace quorvel::db {
 
 namespace {
 
-constexpr std::string_view create_tables = R"sql(
+constexpr std::string_view CREATE_TABLES = R"sql(
 CREATE TABLE IF NOT EXISTS items (
     id TEXT PRIMARY KEY,
     title TEXT NOT NULL,
@@ -46,7 +46,7 @@ CREATE TABLE IF NOT EXISTS reminder_log (
 );
 )sql";
 
-constexpr std::string_view recreate_fts = R"sql(
+constexpr std::string_view RECREATE_FTS = R"sql(
 DROP TRIGGER IF EXISTS items_ai;
 DROP TRIGGER IF EXISTS items_ad;
 DROP TRIGGER IF EXISTS items_au;
@@ -57,10 +57,10 @@ CREATE VIRTUAL TABLE items_fts USING fts5(
 );
 )sql";
 
-constexpr std::string_view fill_fts = "INSERT INTO items_fts(rowid, title, note, file_name, source_path, tags) "
+constexpr std::string_view FILL_FTS = "INSERT INTO items_fts(rowid, title, note, file_name, source_path, tags) "
                                       "SELECT rowid, title, note, file_name, source_path, tags FROM items;";
 
-constexpr std::string_view create_triggers = R"sql(
+constexpr std::string_view CREATE_TRIGGERS = R"sql(
 CREATE TRIGGER IF NOT EXISTS items_ai AFTER INSERT ON items BEGIN
     INSERT INTO items_fts(rowid, title, note, file_name, source_path, tags)
     VALUES (new.rowid, new.title, new.note, new.file_name, new.source_path, new.tags);
@@ -77,18 +77,6 @@ CREATE TRIGGER IF NOT EXISTS items_au AFTER UPDATE ON items BEGIN
 END;
 )sql";
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> default_settings { {
-    { "theme", "system" },
-    { "close_to_tray", "true" },
-    { "launch_at_startup", "false" },
-    { "notifications_enabled", "true" },
-    { "default_reminder", "tomorrow_9am" },
-    { "snooze_default", "1_hour" },
-    { "shortcut_quick_capture", "CmdOrCtrl+Shift+L" },
-    { "quick_capture_enabled", "true" },
-    { "onboarding_complete", "false" },
-} };
-
 } // namespace
 
 Result<void> init_database(Connection& db)
@@ -97,21 +85,23 @@ Result<void> init_database(Connection& db)
         return failure("Failed to set WAL mode: " + ok.error());
     if (auto ok = db.exec("PRAGMA foreign_keys=ON;"); !ok)
         return failure("Failed to enable foreign keys: " + ok.error());
-    if (auto ok = db.exec(create_tables); !ok)
+    if (auto ok = db.exec(CREATE_TABLES); !ok)
         return failure("Failed to create tables: " + ok.error());
 
     // The whole migration: files made before `tags` existed gain the column;
     // on every other file the statement fails and changes nothing.
     (void)db.exec("ALTER TABLE items ADD COLUMN tags TEXT");
 
-    if (auto ok = db.exec(recreate_fts); !ok)
+    if (auto ok = db.exec(RECREATE_FTS); !ok)
         return failure("Failed to create FTS table: " + ok.error());
-    (void)db.exec(fill_fts);
-    if (auto ok = db.exec(create_triggers); !ok)
+    (void)db.exec(FILL_FTS);
+    if (auto ok = db.exec(CREATE_TRIGGERS); !ok)
         return failure("Failed to create FTS triggers: " + ok.error());
 
-    for (auto const& [key, value] : default_settings) {
-        if (auto ok = db.run("INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)", key, value); !ok)
+    for (auto const& setting : SETTINGS) {
+        if (auto ok
+            = db.run("INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)", setting.key, setting.default_value);
+            !ok)
             return failure("Failed to insert default setting: " + ok.error());
     }
     return {};

@@ -2,6 +2,43 @@
 
 namespace quorvel::db {
 
+SettingsMap default_settings()
+{
+    SettingsMap defaults;
+    for (auto const& setting : SETTINGS)
+        defaults.emplace(setting.key, setting.default_value);
+    return defaults;
+}
+
+bool switch_is_on(Setting const& setting, std::optional<std::string_view> text)
+{
+    switch (setting.reading) {
+    case Reading::OnUnlessFalse:
+        return text != "false";
+    case Reading::OnlyWhenTrue:
+        return text == "true";
+    case Reading::Value:
+        break;
+    }
+    return false;
+}
+
+bool read_switch(Connection& db, Setting const& setting)
+{
+    auto value = read_setting(db, std::string(setting.key));
+    if (!value || !*value)
+        return switch_is_on(setting, std::nullopt);
+    return switch_is_on(setting, **value);
+}
+
+bool read_switch(std::string const& db_path, Setting const& setting)
+{
+    auto connection = open_connection(db_path);
+    if (!connection)
+        return switch_is_on(setting, std::nullopt);
+    return read_switch(*connection, setting);
+}
+
 Result<std::optional<std::string>> read_setting(Connection& db, std::string const& key)
 {
     auto statement = db.prepare("SELECT value FROM settings WHERE key = ?1");
@@ -35,12 +72,6 @@ Result<SettingsMap> read_all_settings(Connection& db)
             continue;
         settings.insert_or_assign(statement->text(0), statement->text(1));
     }
-}
-
-bool setting_is(Connection& db, std::string const& key, std::string_view text)
-{
-    auto value = read_setting(db, key);
-    return value && *value && **value == text;
 }
 
 Result<void> write_setting(Connection& db, std::string const& key, std::string const& value)

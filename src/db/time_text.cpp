@@ -9,7 +9,7 @@ namespace quorvel::db {
 
 namespace {
 
-constexpr std::int64_t seconds_per_day = 86'400;
+constexpr std::int64_t SECONDS_PER_DAY = 86'400;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
 constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
@@ -29,8 +29,8 @@ constexpr bool is_leap(int y)
 
 constexpr int days_in_month(int y, int m)
 {
-    constexpr std::array<int, 12> days { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return m == 2 && is_leap(y) ? 29 : days[m - 1];
+    constexpr std::array<int, 12> DAYS { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return m == 2 && is_leap(y) ? 29 : DAYS[m - 1];
 }
 
 class Reader {
@@ -88,7 +88,7 @@ struct WallTime {
 // Offsets in use within a day either side are the only candidates.
 std::optional<std::time_t> earliest_local_instant(WallTime const& wall)
 {
-    std::int64_t const as_utc = days_from_civil(wall.year, wall.month, wall.day) * seconds_per_day + wall.hour * 3600
+    std::int64_t const as_utc = days_from_civil(wall.year, wall.month, wall.day) * SECONDS_PER_DAY + wall.hour * 3600
         + wall.minute * 60 + wall.second;
     std::set<long> offsets;
     for (std::int64_t probe = as_utc - 27 * 3600; probe <= as_utc + 27 * 3600; probe += 3600) {
@@ -233,7 +233,7 @@ std::optional<Instant> parse_time_text(std::string_view text)
         return std::nullopt;
 
     std::int64_t const seconds
-        = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * seconds_per_day
+        = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * SECONDS_PER_DAY
         + hour * 3600 + minute * 60 + second - offset;
     return Instant { seconds, nanos };
 }
@@ -241,10 +241,10 @@ std::optional<Instant> parse_time_text(std::string_view text)
 std::string instant_key(Instant at)
 {
     // Years 0000 to 9999 with any offset stay within 12 digits once shifted.
-    constexpr std::int64_t shift = 100'000'000'000;
+    constexpr std::int64_t SHIFT = 100'000'000'000;
     char buffer[32];
     int const n
-        = std::snprintf(buffer, sizeof buffer, "%012lld.%09d", static_cast<long long>(at.seconds + shift), at.nanos);
+        = std::snprintf(buffer, sizeof buffer, "%012lld.%09d", static_cast<long long>(at.seconds + SHIFT), at.nanos);
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <iterator>
 
-#include "db/items.h"
+#include "db/store.h"
 
 namespace quorvel::db {
 
@@ -15,21 +15,17 @@ std::string select_where(std::string_view condition_and_order)
     return "SELECT " + std::string(COLUMNS) + " FROM items WHERE " + std::string(condition_and_order);
 }
 
-// COLUMNS with every name taken from `items`, for selects that join the
-// full-text table (which has columns of the same names).
+// The column list with every name taken from `items`, for selects that join
+// the full-text table (which has columns of the same names).
 std::string qualified_columns()
 {
     std::string out;
-    std::string_view rest = COLUMNS;
-    while (!rest.empty()) {
-        auto const comma = rest.find(", ");
+    for_each_field(ITEM_FIELDS, [&](auto const& field) {
+        if (!out.empty())
+            out += ", ";
         out += "items.";
-        out += rest.substr(0, comma);
-        if (comma == std::string_view::npos)
-            break;
-        out += ", ";
-        rest.remove_prefix(comma + 2);
-    }
+        out += field.name;
+    });
     return out;
 }
 
@@ -57,12 +53,12 @@ template <typename... Args> std::int64_t count(Connection& db, std::string_view 
 
 // Stored times are compared through instant_key (registered on every
 // connection), so that "...Z" and "+00:00" texts compare as the moments they name.
-constexpr std::string_view today_condition
+constexpr std::string_view TODAY_CONDITION
     = "status='scheduled' AND (instant_key(scheduled_at) <= ?1 OR (snoozed_until IS NOT NULL "
       "AND instant_key(snoozed_until) >= ?2 AND instant_key(snoozed_until) <= ?1)) ORDER BY scheduled_at ASC";
-constexpr std::string_view upcoming_condition
+constexpr std::string_view UPCOMING_CONDITION
     = "status='scheduled' AND instant_key(scheduled_at) > ?1 ORDER BY scheduled_at ASC";
-constexpr std::string_view someday_condition
+constexpr std::string_view SOMEDAY_CONDITION
     = "(status='inbox' OR status='scheduled') AND (category='someday' OR (scheduled_at IS NULL AND status='inbox'))";
 
 } // namespace
@@ -87,12 +83,12 @@ Result<std::vector<Item>> list_view(Connection& db, std::string const& view, Tim
     if (view == "today") {
         auto const end = instant_key(end_of_today(now));
         auto const start = instant_key(start_of_today(now));
-        return select_items(db, select_where(today_condition), end, start);
+        return select_items(db, select_where(TODAY_CONDITION), end, start);
     }
     if (view == "upcoming")
-        return select_items(db, select_where(upcoming_condition), instant_key(end_of_today(now)));
+        return select_items(db, select_where(UPCOMING_CONDITION), instant_key(end_of_today(now)));
     if (view == "someday")
-        return select_items(db, select_where(std::string(someday_condition) + " ORDER BY created_at DESC"));
+        return select_items(db, select_where(std::string(SOMEDAY_CONDITION) + " ORDER BY created_at DESC"));
     return failure("Unknown view: " + view);
 }
 
@@ -105,7 +101,7 @@ ViewCounts count_views(Connection& db, TimePoint now)
         = count(db, "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) <= ?1", end);
     counts.upcoming
         = count(db, "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) > ?1", end);
-    counts.someday = count(db, "SELECT COUNT(*) FROM items WHERE " + std::string(someday_condition));
+    counts.someday = count(db, "SELECT COUNT(*) FROM items WHERE " + std::string(SOMEDAY_CONDITION));
     counts.done = count(db, "SELECT COUNT(*) FROM items WHERE status='done'");
     return counts;
 }
@@ -119,10 +115,10 @@ Result<std::vector<Item>> search_items(Connection& db, std::string const& query)
     match.reserve(query.size() + 1);
     std::copy_if(query.begin(), query.end(), std::back_inserter(match), [](char c) { return c != '"'; });
     match += '*';
-    static std::string const sql = "SELECT " + qualified_columns()
+    static std::string const SEARCH = "SELECT " + qualified_columns()
         + " FROM items_fts JOIN items ON items.rowid = items_fts.rowid"
           " WHERE items_fts MATCH ?1 AND items.status != 'deleted' ORDER BY items_fts.rank";
-    return select_items(db, sql, match);
+    return select_items(db, SEARCH, match);
 }
 
 Result<std::vector<Item>> list_due_items(Connection& db, TimePoint now)

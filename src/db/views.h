@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/item.h"
+#include "db/record.h"
 #include "db/time_text.h"
 
 namespace quorvel::db {

@@ -13,7 +13,7 @@ bool contains(std::vector<std::string> const& names, std::string_view name)
 
 } // namespace
 
-Result<BridgeRequest> parse_bridge_request(db::Json const& message)
+Result<BridgeRequest> parse_bridge_request(Json const& message)
 {
     if (!message.is_object())
         return failure("Malformed bridge request: expected an object");
@@ -21,7 +21,7 @@ Result<BridgeRequest> parse_bridge_request(db::Json const& message)
     if (auto const command = message.find("command"); command != message.end()) {
         if (!command->is_string())
             return failure("Malformed bridge request: `command` must be a string");
-        db::Json args = db::Json::object();
+        Json args = Json::object();
         if (auto const found = message.find("args"); found != message.end() && !found->is_null()) {
             if (!found->is_object())
                 return failure("Malformed bridge request: the arguments of `" + command->get<std::string>()

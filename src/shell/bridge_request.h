@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "db/item.h"
-#include "db/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 // What a page may post to the native side, and who may post what.
 namespace quorvel::shell {
@@ -14,7 +14,7 @@ namespace quorvel::shell {
 // {"command": name, "args": {...}}: one of the program's commands.
 struct CommandCall {
     std::string command;
-    db::Json args;
+    Json args;
 };
 
 // {"service": name, "action": name, ...}: a service of the shell itself
@@ -23,7 +23,7 @@ struct CommandCall {
 struct ServiceCall {
     std::string service;
     std::string action;
-    db::Json message;
+    Json message;
 
     // "window:minimize"
     std::string permission() const { return service + ":" + action; }
@@ -31,7 +31,7 @@ struct ServiceCall {
 
 using BridgeRequest = std::variant<CommandCall, ServiceCall>;
 
-Result<BridgeRequest> parse_bridge_request(db::Json const& message);
+Result<BridgeRequest> parse_bridge_request(Json const& message);
 
 // The calls that the pages of the listed windows may make.
 struct PermissionSet {

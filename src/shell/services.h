@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "db/item.h"
-#include "db/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 // What the program needs of a desktop shell for its commands. The desktop
 // implementation lives beside this file; tests use fakes that behave alike.
 namespace quorvel::shell {
 
 struct FileFilter {
-    std::string name;                    // "JSON Files"
+    std::string name; // "JSON Files"
     std::vector<std::string> extensions; // without the dot: "json"
 };
 
@@ -67,7 +67,7 @@ public:
 class EventSink {
 public:
     virtual ~EventSink() = default;
-    virtual void broadcast(std::string const& event, db::Json const& payload) = 0;
+    virtual void broadcast(std::string const& event, Json const& payload) = 0;
 };
 
 struct Services {

@@ -52,7 +52,7 @@ std::optional<std::string> asset_name_for_path(std::string_view path)
 
 std::string_view media_type_for(std::string_view asset_name)
 {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> types { {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> MEDIA_TYPES { {
         { ".html", "text/html" },
         { ".js", "text/javascript" },
         { ".mjs", "text/javascript" },
@@ -73,7 +73,7 @@ std::string_view media_type_for(std::string_view asset_name)
     auto const dot = asset_name.rfind('.');
     if (dot != std::string_view::npos && asset_name.find('/', dot) == std::string_view::npos) {
         auto const extension = asset_name.substr(dot);
-        for (auto const& [suffix, type] : types) {
+        for (auto const& [suffix, type] : MEDIA_TYPES) {
             if (ascii_iequals(extension, suffix))
                 return type;
         }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "db/result.h"
+#include "base/result.h"
 
 namespace quorvel::shell {
 

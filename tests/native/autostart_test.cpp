@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "autostart.h"
+#include "shell/xdg/autostart.h"
 #include "support/fixtures.h"
 #include "support/temp_db.h"
 
-using quorvel::XdgAutostart;
+using quorvel::shell::xdg::XdgAutostart;
 using quorvel::testing::read_file;
 using quorvel::testing::TempDir;
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/backup.h"
-#include "db/items.h"
 #include "db/settings.h"
+#include "db/store.h"
 #include "support/fake_shell.h"
 #include "support/fixtures.h"
 #include "support/temp_db.h"
@@ -24,7 +24,6 @@ using commands::import_backup;
 using commands::parse_backup;
 using db::Connection;
 using db::Item;
-using db::Json;
 using db::NewItem;
 using db::SettingsMap;
 using quorvel::testing::FakeDialogs;
@@ -39,17 +38,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-SettingsMap const defaults {
-    { "theme", "system" },
-    { "close_to_tray", "true" },
-    { "launch_at_startup", "false" },
-    { "notifications_enabled", "true" },
-    { "default_reminder", "tomorrow_9am" },
-    { "snooze_default", "1_hour" },
-    { "shortcut_quick_capture", "CmdOrCtrl+Shift+L" },
-    { "quick_capture_enabled", "true" },
-    { "onboarding_complete", "false" },
-};
+SettingsMap const defaults = db::default_settings();
 
 Names names_in(fs::path const& folder)
 {

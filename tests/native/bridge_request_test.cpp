@@ -3,7 +3,7 @@
 #include "shell/bridge_request.h"
 
 using namespace quorvel::shell;
-using quorvel::db::Json;
+using quorvel::Json;
 
 TEST(BridgeRequest, CommandsAndServicesAreRecognised)
 {

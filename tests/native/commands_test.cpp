@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "commands/commands.h"
-#include "db/items.h"
+#include "db/store.h"
 #include "support/fake_shell.h"
 #include "support/temp_db.h"
 
 using namespace quorvel;
 using commands::dispatch;
-using db::Json;
 using quorvel::testing::FakeDialogs;
 using quorvel::testing::FakeOpener;
 using quorvel::testing::FakeShortcut;

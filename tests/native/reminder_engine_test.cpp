@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "db/items.h"
+#include "db/store.h"
 #include "db/settings.h"
 #include "reminder_engine.h"
 #include "support/temp_db.h"
 
 using namespace quorvel;
-using db::Json;
 using quorvel::testing::TempDb;
 using quorvel::testing::TempDir;
 
@@ -49,7 +48,7 @@ protected:
         return added.value_or(db::Item {});
     }
 
-    void check(bool batch) { run_reminder_check(file.path(), batch, notifier, events, errors); }
+    void check(ReminderCheck when) { run_reminder_check(file.path(), when, notifier, events, errors); }
 
     TempDb file;
     db::Connection db = file.connect();
@@ -64,7 +63,7 @@ TEST_F(ReminderEngineTest, AtStartTwoOrMoreDueItemsShareOneSummary)
 {
     auto const a = add_due("first");
     auto const b = add_due("second");
-    check(true);
+    check(ReminderCheck::AtStartup);
     EXPECT_EQ(notifier.shown, (std::vector<Notification> { { summary_title, "2 things were waiting for you." } }));
     ASSERT_EQ(events.sent.size(), 1u);
     EXPECT_EQ(events.sent[0].first, "reminder-fired");
@@ -73,7 +72,7 @@ TEST_F(ReminderEngineTest, AtStartTwoOrMoreDueItemsShareOneSummary)
     EXPECT_TRUE(db::fetch_item(db, b.id)->reminder_fired);
     EXPECT_TRUE(errors.str().empty());
 
-    check(false);
+    check(ReminderCheck::Periodic);
     EXPECT_EQ(notifier.shown.size(), 1u);
 }
 
@@ -82,7 +81,7 @@ TEST_F(ReminderEngineTest, EachItemGetsItsOwnNotificationOutsideTheBatch)
     auto const note = add_due("Call mum");
     auto const dropped = add_due("Tax form", "/home/ana/tax form.pdf", "tax form.pdf");
     auto const link = add_due("Watch later", "https://example.org/talk");
-    check(false);
+    check(ReminderCheck::Periodic);
 
     std::vector<Notification> const expected {
         { one_title, "Call mum" },
@@ -105,7 +104,7 @@ TEST_F(ReminderEngineTest, EachItemGetsItsOwnNotificationOutsideTheBatch)
 TEST_F(ReminderEngineTest, ASingleItemAtStartIsAnnouncedOnItsOwn)
 {
     add_due("only one");
-    check(true);
+    check(ReminderCheck::AtStartup);
     EXPECT_EQ(notifier.shown, (std::vector<Notification> { { one_title, "only one" } }));
     ASSERT_EQ(events.sent.size(), 1u);
     EXPECT_EQ(events.sent[0].second["title"], "only one");
@@ -114,15 +113,15 @@ TEST_F(ReminderEngineTest, ASingleItemAtStartIsAnnouncedOnItsOwn)
 TEST_F(ReminderEngineTest, AFiredItemComesBackOnlyAfterASnooze)
 {
     auto const item = add_due("stretch");
-    check(false);
-    check(false);
+    check(ReminderCheck::Periodic);
+    check(ReminderCheck::Periodic);
     EXPECT_EQ(notifier.shown.size(), 1u);
     auto const after = db::fetch_item(db, item.id);
     EXPECT_EQ(after->status, "scheduled");
     EXPECT_EQ(after->scheduled_at, "2020-01-01T00:00:00.000Z");
 
     ASSERT_TRUE(db::snooze_until(db, item.id, "2020-06-01T00:00:00.000Z"));
-    check(false);
+    check(ReminderCheck::Periodic);
     EXPECT_EQ(notifier.shown.size(), 2u);
 }
 
@@ -131,15 +130,15 @@ TEST_F(ReminderEngineTest, SwitchedOffNotificationsStillMarkAndBroadcast)
     ASSERT_TRUE(db::write_setting(db, "notifications_enabled", "false"));
     auto const a = add_due("quiet one");
     add_due("quiet two");
-    check(true);
-    check(false);
+    check(ReminderCheck::AtStartup);
+    check(ReminderCheck::Periodic);
     EXPECT_TRUE(notifier.shown.empty());
     EXPECT_EQ(events.sent.size(), 1u);
     EXPECT_TRUE(db::fetch_item(db, a.id)->reminder_fired);
 
     ASSERT_TRUE(db::write_setting(db, "notifications_enabled", "False"));
     add_due("loud again");
-    check(false);
+    check(ReminderCheck::Periodic);
     EXPECT_EQ(notifier.shown.size(), 1u);
 }
 
@@ -149,12 +148,13 @@ TEST(ReminderEngine, AnUnusableDatabaseCostsOneLineOnTheErrorStream)
     RecordingNotifier notifier;
     RecordingEvents events;
     std::ostringstream errors;
-    run_reminder_check((dir.path() / "missing" / "quorvel.db").string(), false, notifier, events, errors);
+    run_reminder_check(
+        (dir.path() / "missing" / "quorvel.db").string(), ReminderCheck::Periodic, notifier, events, errors);
     EXPECT_EQ(errors.str(), "Reminder engine: failed to open DB: unable to open database file\n");
 
     errors.str("");
     // A database file without the program's tables.
-    run_reminder_check((dir.path() / "empty.db").string(), false, notifier, events, errors);
+    run_reminder_check((dir.path() / "empty.db").string(), ReminderCheck::Periodic, notifier, events, errors);
     EXPECT_EQ(errors.str(), "Reminder engine: failed to query: no such table: items\n");
     EXPECT_TRUE(notifier.shown.empty());
     EXPECT_TRUE(events.sent.empty());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "db/items.h"
+#include "db/store.h"
 #include "db/schema.h"
 #include "db/settings.h"
 #include "db/views.h"

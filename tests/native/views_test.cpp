@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/items.h"
+#include "db/store.h"
 #include "db/views.h"
 #include "support/temp_db.h"
 

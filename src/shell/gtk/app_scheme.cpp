@@ -11,7 +11,8 @@ namespace quorvel::shell::gtk {
 
 namespace {
 
-constexpr std::string_view RESOURCE_ROOT = "/dev/talvenor/quorvel/web/";
+// Where the build put the pages in the program's resources.
+constexpr std::string_view RESOURCE_ROOT = QUORVEL_WEB_RESOURCE_ROOT;
 
 void finish(WebKitURISchemeRequest* request, GBytes* body, guint status, char const* reason, std::string_view type)
 {
@@ -29,8 +30,8 @@ void finish(WebKitURISchemeRequest* request, GBytes* body, guint status, char co
 
 void not_found(WebKitURISchemeRequest* request)
 {
-    static constexpr char body[] = "Not Found";
-    g_autoptr(GBytes) bytes = g_bytes_new_static(body, sizeof body - 1);
+    static constexpr char BODY[] = "Not Found";
+    g_autoptr(GBytes) bytes = g_bytes_new_static(BODY, sizeof BODY - 1);
     finish(request, bytes, 404, "Not Found", "text/plain");
 }
 

@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/product.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/shell_impl.h"
+#include "shell/xdg/folders.h"
 
 namespace quorvel::shell::gtk {
 
@@ -96,7 +98,7 @@ Shell::~Shell()
         g_object_unref(m_impl->web_context);
 }
 
-Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id, Opener& opener)
+Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
 {
     g_set_prgname(app_id.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -106,7 +108,14 @@ Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id, Opener& op
             return failure("no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return failure(std::string("cannot open the display ") + (wayland ? wayland : display));
     }
-    return std::unique_ptr<Shell>(new Shell(std::make_unique<Impl>(opener)));
+    auto impl = std::make_unique<Impl>();
+    impl->shortcut = std::make_unique<GlobalShortcut>([owner = impl.get()] {
+        if (owner->hooks.shortcut_pressed)
+            owner->hooks.shortcut_pressed();
+    });
+    impl->sign_in = std::make_unique<xdg::XdgAutostart>(
+        xdg::autostart_dir(), xdg::executable_path().value_or(product::SHORT_NAME));
+    return std::unique_ptr<Shell>(new Shell(std::move(impl)));
 }
 
 Result<int> Shell::run(AppContext const& context, AppHooks hooks)
@@ -131,7 +140,8 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
             G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, Shell::Impl* shell) {
                 WebKitApplicationInfo* info = webkit_application_info_new();
                 webkit_application_info_set_name(info, shell->context.name.c_str());
-                webkit_application_info_set_version(info, 1, 0, 0);
+                webkit_application_info_set_version(
+                    info, product::VERSION_MAJOR, product::VERSION_MINOR, product::VERSION_PATCH);
                 webkit_automation_session_set_application_info(session, info);
                 webkit_application_info_unref(info);
                 g_signal_connect(session, "create-web-view",
@@ -225,9 +235,28 @@ Result<bool> Shell::is_visible(std::string_view label)
     return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET((*window)->window())));
 }
 
-void Shell::broadcast(std::string const& event, db::Json const& payload)
+Services Shell::services()
 {
-    auto* pending = new PendingEvent { m_impl.get(), event, db::to_json_text(payload) };
+    return { m_impl->dialogs, m_impl->opener, *m_impl->sign_in, *m_impl->shortcut };
+}
+
+Notifier& Shell::notifier()
+{
+    return m_impl->notifier;
+}
+
+Result<void> Shell::show_tray(TrayActions actions)
+{
+    auto tray = create_tray(std::move(actions));
+    if (!tray)
+        return failure(tray.error());
+    m_impl->tray = std::move(*tray);
+    return {};
+}
+
+void Shell::broadcast(std::string const& event, Json const& payload)
+{
+    auto* pending = new PendingEvent { m_impl.get(), event, to_json_text(payload) };
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         +[](gpointer data) -> gboolean {
@@ -236,29 +265,6 @@ void Shell::broadcast(std::string const& event, db::Json const& payload)
             return G_SOURCE_REMOVE;
         },
         pending, +[](gpointer data) { delete static_cast<PendingEvent*>(data); });
-}
-
-std::optional<std::string> user_data_dir()
-{
-    char const* dir = g_get_user_data_dir();
-    if (!dir || !*dir)
-        return std::nullopt;
-    return std::string(dir);
-}
-
-std::string autostart_dir()
-{
-    g_autofree char* dir = g_build_filename(g_get_user_config_dir(), "autostart", nullptr);
-    return dir;
-}
-
-Result<std::string> executable_path()
-{
-    g_autoptr(GError) error = nullptr;
-    g_autofree char* path = g_file_read_link("/proc/self/exe", &error);
-    if (!path)
-        return failure(error->message);
-    return std::string(path);
 }
 
 } // namespace quorvel::shell::gtk

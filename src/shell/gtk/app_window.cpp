@@ -89,9 +89,9 @@ bool offers_files(GdkDragContext* context)
     return false;
 }
 
-db::Json position_json(gint x, gint y)
+Json position_json(gint x, gint y)
 {
-    return db::Json { { "x", x }, { "y", y } };
+    return Json { { "x", x }, { "y", y } };
 }
 
 } // namespace
@@ -206,14 +206,14 @@ void AppWindow::deliver(std::string const& event, std::string const& payload_jso
     char const* uri = webkit_web_view_get_uri(m_view);
     if (!uri || !is_app_document(uri))
         return;
-    static constexpr char body[]
+    static constexpr char RECEIVE[]
         = "const shell = globalThis.__quorvelShell;"
           "if (shell && typeof shell.receive === 'function') shell.receive(name, JSON.parse(payload));";
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(event.c_str()));
     g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
-    webkit_web_view_call_async_javascript_function(m_view, body, -1, g_variant_builder_end(&arguments), nullptr,
+    webkit_web_view_call_async_javascript_function(m_view, RECEIVE, -1, g_variant_builder_end(&arguments), nullptr,
         "app://main/shell-events", nullptr, nullptr, nullptr);
 }
 
@@ -339,7 +339,7 @@ gboolean AppWindow::on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, 
     self->cancel_pending_leave();
     if (!self->m_drag_inside) {
         self->m_drag_inside = true;
-        self->deliver("drag-over", db::to_json_text(db::Json { { "position", position_json(x, y) } }));
+        self->deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
     }
     return FALSE;
 }
@@ -383,8 +383,7 @@ gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, gu
     if (paths.empty())
         self->deliver("drag-leave", "null");
     else
-        self->deliver(
-            "file-drop", db::to_json_text(db::Json { { "paths", paths }, { "position", position_json(x, y) } }));
+        self->deliver("file-drop", to_json_text(Json { { "paths", paths }, { "position", position_json(x, y) } }));
     return FALSE;
 }
 

@@ -11,12 +11,12 @@ namespace quorvel::shell::gtk {
 
 namespace {
 
-constexpr char const* k_portal_service = "org.freedesktop.portal.Desktop";
-constexpr char const* k_portal_path = "/org/freedesktop/portal/desktop";
-constexpr char const* k_settings_interface = "org.freedesktop.portal.Settings";
-constexpr char const* k_appearance = "org.freedesktop.appearance";
-constexpr char const* k_color_scheme = "color-scheme";
-constexpr int k_call_timeout_ms = 3000;
+constexpr char const* PORTAL_SERVICE = "org.freedesktop.portal.Desktop";
+constexpr char const* PORTAL_PATH = "/org/freedesktop/portal/desktop";
+constexpr char const* SETTINGS_INTERFACE = "org.freedesktop.portal.Settings";
+constexpr char const* APPEARANCE = "org.freedesktop.appearance";
+constexpr char const* COLOR_SCHEME = "color-scheme";
+constexpr int CALL_TIMEOUT_MS = 3000;
 
 // The portal's color-scheme values.
 enum class Preference { None = 0, Dark = 1, Light = 2 };
@@ -124,19 +124,19 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data)
 void read_setting(char const* method)
 {
     bool const read_one = g_str_equal(method, "ReadOne");
-    g_dbus_connection_call(follower().bus, k_portal_service, k_portal_path, k_settings_interface, method,
-        g_variant_new("(ss)", k_appearance, k_color_scheme), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-        k_call_timeout_ms, nullptr, on_read, GINT_TO_POINTER(read_one ? 1 : 0));
+    g_dbus_connection_call(follower().bus, PORTAL_SERVICE, PORTAL_PATH, SETTINGS_INTERFACE, method,
+        g_variant_new("(ss)", APPEARANCE, COLOR_SCHEME), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS,
+        nullptr, on_read, GINT_TO_POINTER(read_one ? 1 : 0));
 }
 
-void on_setting_changed(GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* parameters,
-    gpointer)
+void on_setting_changed(
+    GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* parameters, gpointer)
 {
     char const* name_space = nullptr;
     char const* key = nullptr;
     GVariant* value = nullptr;
     g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
-    if (g_str_equal(name_space, k_appearance) && g_str_equal(key, k_color_scheme)) {
+    if (g_str_equal(name_space, APPEARANCE) && g_str_equal(key, COLOR_SCHEME)) {
         follower().portal = preference_from(value);
         apply();
     }
@@ -167,8 +167,8 @@ void follow_desktop_color_scheme()
     f.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!f.bus)
         return;
-    g_dbus_connection_signal_subscribe(f.bus, k_portal_service, k_settings_interface, "SettingChanged",
-        k_portal_path, k_appearance, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
+    g_dbus_connection_signal_subscribe(f.bus, PORTAL_SERVICE, SETTINGS_INTERFACE, "SettingChanged", PORTAL_PATH,
+        APPEARANCE, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
     read_setting("ReadOne");
 }
 

@@ -11,15 +11,27 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/bridge.h"
 #include "shell/gtk/app_shell.h"
+#include "shell/gtk/dialogs.h"
+#include "shell/gtk/shortcut.h"
+#include "shell/gtk/tray.h"
 #include "shell/web_rules.h"
+#include "shell/xdg/autostart.h"
+#include "shell/xdg/notifications.h"
 
 namespace quorvel::shell::gtk {
 
 class AppWindow;
 
-struct Shell::Impl {
-    Opener& opener;
+// Carries out, for the pages' service calls, what the bridge's table routes.
+struct Shell::Impl final : ServiceActions {
+    GioOpener opener;
+    GtkDialogs dialogs;
+    xdg::DbusNotifier notifier;
+    std::unique_ptr<xdg::XdgAutostart> sign_in;
+    std::unique_ptr<GlobalShortcut> shortcut;
+    std::unique_ptr<Tray> tray;
     AppContext context;
     AppHooks hooks;
     WebKitWebContext* web_context = nullptr;
@@ -29,17 +41,17 @@ struct Shell::Impl {
     bool exit_requested = false;
     int exit_code = 0;
 
-    explicit Impl(Opener& o)
-        : opener(o)
-    {
-    }
-
     AppWindow* find(std::string_view label) const;
     AppWindow* find(WebKitWebView* view) const;
     // Hands one event to every window's page; main thread only.
     void deliver_to_all(std::string const& event, std::string const& payload_json);
     void window_destroyed(AppWindow*);
     void quit(int code);
+
+    Result<void> act_on_window(std::string_view label, WindowAction) override;
+    void emit(std::string const& event, std::string const& payload_json) override;
+    void read_clipboard_text(std::move_only_function<void(std::optional<std::string>)> done) override;
+    Result<void> open_url(std::string const& url) override;
 };
 
 // The last primary press on a view, which a move started by the page

@@ -13,7 +13,7 @@ namespace {
 
 // Uncooked: the accelerator names the key as it is on the keyboard, so
 // Shift does not turn "l" into "L" and the binding matches.
-constexpr char const* k_keys = "<Control><Shift>l";
+constexpr char const* KEYS = "<Control><Shift>l";
 
 void init_keybinder_once()
 {
@@ -31,8 +31,8 @@ bool is_l_key(unsigned int keycode)
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     bool found = false;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_l, &keys,
-            &count)) {
+    if (gdk_keymap_get_entries_for_keyval(
+            gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_l, &keys, &count)) {
         for (gint i = 0; i < count; ++i)
             found = found || keys[i].keycode == keycode;
         g_free(keys);
@@ -88,7 +88,7 @@ struct GlobalShortcut::State {
 };
 
 GlobalShortcut::GlobalShortcut(std::function<void()> on_press)
-    : m_state(new State{std::move(on_press)})
+    : m_state(new State { std::move(on_press) })
 {
     // Global keys exist only on X11 (including XWayland).
     if (gdk_display_get_default() && keybinder_supported()) {
@@ -113,9 +113,9 @@ void GlobalShortcut::set_enabled(bool enabled)
     if (enabled) {
         // Refused when another client holds the keys; the program then runs
         // without the shortcut.
-        m_state->bound = keybinder_bind(k_keys, State::on_keys, m_state);
+        m_state->bound = keybinder_bind(KEYS, State::on_keys, m_state);
     } else {
-        keybinder_unbind(k_keys, State::on_keys);
+        keybinder_unbind(KEYS, State::on_keys);
         m_state->bound = false;
         m_state->held = false;
     }

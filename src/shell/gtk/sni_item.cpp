@@ -5,19 +5,20 @@
 #include <string_view>
 #include <utility>
 
+#include "base/product.h"
 #include "shell/gtk/tray_icon.h"
 
 namespace quorvel::shell::gtk {
 
 namespace {
 
-constexpr char const* k_object_path = "/StatusNotifierItem";
-constexpr char const* k_item_interface = "org.kde.StatusNotifierItem";
-constexpr char const* k_watcher_name = "org.kde.StatusNotifierWatcher";
-constexpr char const* k_watcher_path = "/StatusNotifierWatcher";
-constexpr int k_call_timeout_ms = 5000;
+constexpr char const* OBJECT_PATH = "/StatusNotifierItem";
+constexpr char const* ITEM_INTERFACE = "org.kde.StatusNotifierItem";
+constexpr char const* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
+constexpr char const* WATCHER_PATH = "/StatusNotifierWatcher";
+constexpr int CALL_TIMEOUT_MS = 5000;
 
-constexpr char const* k_introspection = R"xml(<node>
+constexpr char const* INTROSPECTION = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
     <property name="Id" type="s" access="read"/>
@@ -64,8 +65,8 @@ constexpr char const* k_introspection = R"xml(<node>
 
 GDBusInterfaceInfo* interface_info()
 {
-    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(k_introspection, nullptr);
-    return node ? g_dbus_node_info_lookup_interface(node, k_item_interface) : nullptr;
+    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
+    return node ? g_dbus_node_info_lookup_interface(node, ITEM_INTERFACE) : nullptr;
 }
 
 GVariant* empty_pixmaps()
@@ -100,10 +101,9 @@ Result<std::unique_ptr<SniItem>> SniItem::publish(
         return failure("Failed to describe the tray icon.");
 
     std::unique_ptr<SniItem> item(new SniItem(bus, std::move(menu_path), std::move(tooltip), std::move(handlers)));
-    static GDBusInterfaceVTable const vtable {on_method_call, on_get_property, nullptr, {}};
+    static GDBusInterfaceVTable const vtable { on_method_call, on_get_property, nullptr, {} };
     GError* error = nullptr;
-    item->m_object_id
-        = g_dbus_connection_register_object(bus, k_object_path, info, &vtable, item.get(), nullptr, &error);
+    item->m_object_id = g_dbus_connection_register_object(bus, OBJECT_PATH, info, &vtable, item.get(), nullptr, &error);
     if (!item->m_object_id) {
         std::string text = "Failed to create the tray icon: " + std::string(error->message);
         g_error_free(error);
@@ -112,11 +112,11 @@ Result<std::unique_ptr<SniItem>> SniItem::publish(
 
     // The name carries our process id, so nobody else should hold it; asking
     // the bus directly keeps the item complete before anyone is told of it.
-    constexpr guint32 do_not_queue = 4;
-    constexpr guint32 primary_owner = 1;
+    constexpr guint32 DO_NOT_QUEUE = 4;
+    constexpr guint32 PRIMARY_OWNER = 1;
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-        "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", item->m_bus_name.c_str(), do_not_queue),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr, &error);
+        "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", item->m_bus_name.c_str(), DO_NOT_QUEUE),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, &error);
     if (!reply) {
         std::string text = "Failed to create the tray icon: " + std::string(error->message);
         g_error_free(error);
@@ -125,7 +125,7 @@ Result<std::unique_ptr<SniItem>> SniItem::publish(
     guint32 answer = 0;
     g_variant_get(reply, "(u)", &answer);
     g_variant_unref(reply);
-    if (answer != primary_owner)
+    if (answer != PRIMARY_OWNER)
         return failure("Failed to create the tray icon: the name " + item->m_bus_name + " is taken.");
     item->m_owns_name = true;
     return item;
@@ -151,9 +151,10 @@ void SniItem::register_with_watcher(std::function<void(bool accepted)> done)
         std::shared_ptr<bool> alive;
         std::function<void(bool)> done;
     };
-    auto* call = new Call {m_alive, std::move(done)};
-    g_dbus_connection_call(m_bus, k_watcher_name, k_watcher_path, k_watcher_name, "RegisterStatusNotifierItem",
-        g_variant_new("(s)", m_bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr,
+    auto* call = new Call { m_alive, std::move(done) };
+    g_dbus_connection_call(
+        m_bus, WATCHER_NAME, WATCHER_PATH, WATCHER_NAME, "RegisterStatusNotifierItem",
+        g_variant_new("(s)", m_bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> pending(static_cast<Call*>(data));
             GError* error = nullptr;
@@ -196,9 +197,9 @@ GVariant* SniItem::on_get_property(
     if (name == "Category")
         return g_variant_new_string("ApplicationStatus");
     if (name == "Id")
-        return g_variant_new_string("quorvel");
+        return g_variant_new_string(product::SHORT_NAME);
     if (name == "Title")
-        return g_variant_new_string("Quorvel");
+        return g_variant_new_string(product::NAME);
     if (name == "Status")
         return g_variant_new_string("Active");
     if (name == "WindowId")
@@ -213,8 +214,7 @@ GVariant* SniItem::on_get_property(
     if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap")
         return empty_pixmaps();
     if (name == "ToolTip")
-        return g_variant_new(
-            "(s@a(iiay)ss)", item->m_icon_name.c_str(), item->m_pixmaps, item->m_tooltip.c_str(), "");
+        return g_variant_new("(s@a(iiay)ss)", item->m_icon_name.c_str(), item->m_pixmaps, item->m_tooltip.c_str(), "");
     if (name == "ItemIsMenu")
         return g_variant_new_boolean(FALSE);
     if (name == "Menu")

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "db/result.h"
+#include "base/result.h"
 
 namespace quorvel::shell::gtk {
 
@@ -17,7 +17,7 @@ namespace quorvel::shell::gtk {
 class SniItem {
 public:
     struct Handlers {
-        std::function<void()> activate;                 // primary click
+        std::function<void()> activate; // primary click
         std::function<void(int x, int y)> context_menu; // host asks us to show the menu
     };
 

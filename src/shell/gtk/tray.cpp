@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/product.h"
 #include "shell/gtk/sni_item.h"
 #include "shell/gtk/tray_icon.h"
 
@@ -14,10 +15,10 @@ namespace quorvel::shell::gtk {
 
 namespace {
 
-constexpr char const* k_tooltip = "Quorvel — Drop it now. Deal with it later.";
-constexpr char const* k_menu_path = "/MenuBar";
-constexpr char const* k_watcher_name = "org.kde.StatusNotifierWatcher";
-constexpr int k_status_icon_size = 48;
+constexpr char const* TOOLTIP = "Quorvel — Drop it now. Deal with it later.";
+constexpr char const* MENU_PATH = "/MenuBar";
+constexpr char const* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
+constexpr int STATUS_ICON_SIZE = 48;
 
 enum class Entry { Open, Quit };
 
@@ -27,15 +28,15 @@ struct EntryDefinition {
 };
 
 // The menu, in order; both entries enabled and without key hints.
-constexpr std::array k_entries {
-    EntryDefinition {Entry::Open, "Open Quorvel"},
-    EntryDefinition {Entry::Quit, "Exit"},
+constexpr std::array ENTRIES {
+    EntryDefinition { Entry::Open, "Open Quorvel" },
+    EntryDefinition { Entry::Quit, "Exit" },
 };
 
 bool watcher_present(GDBusConnection* bus)
 {
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", k_watcher_name), G_VARIANT_TYPE("(b)"),
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", WATCHER_NAME), G_VARIANT_TYPE("(b)"),
         G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     if (!reply)
         return false;
@@ -80,14 +81,14 @@ public:
     {
         if (auto made = build_menus(); !made)
             return made;
-        m_icon = app_icon_pixbuf(k_status_icon_size);
+        m_icon = app_icon_pixbuf(STATUS_ICON_SIZE);
         if (!m_icon)
             return failure("Failed to create the tray icon.");
 
         m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         if (m_bus) {
-            auto item = SniItem::publish(m_bus, k_menu_path, k_tooltip,
-                {[this] { run(Entry::Open); }, [this](int x, int y) { popup_menu_at(x, y); }});
+            auto item = SniItem::publish(m_bus, MENU_PATH, TOOLTIP,
+                { [this] { run(Entry::Open); }, [this](int x, int y) { popup_menu_at(x, y); } });
             if (item)
                 m_item = std::move(*item);
         }
@@ -98,7 +99,7 @@ public:
             show_status_icon();
 
         if (m_item) {
-            m_watch_id = g_bus_watch_name_on_connection(m_bus, k_watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            m_watch_id = g_bus_watch_name_on_connection(m_bus, WATCHER_NAME, G_BUS_NAME_WATCHER_FLAGS_NONE,
                 on_watcher_appeared, on_watcher_vanished, this, nullptr);
         }
         return {};
@@ -107,14 +108,14 @@ public:
 private:
     Result<void> build_menus()
     {
-        m_menu_server = dbusmenu_server_new(k_menu_path);
+        m_menu_server = dbusmenu_server_new(MENU_PATH);
         m_menu_root = dbusmenu_menuitem_new();
         m_popup = gtk_menu_new();
         if (!m_menu_server || !m_menu_root || !m_popup)
             return failure("Failed to create the tray menu.");
         g_object_ref_sink(m_popup);
 
-        for (auto const& definition : k_entries) {
+        for (auto const& definition : ENTRIES) {
             DbusmenuMenuitem* item = dbusmenu_menuitem_new();
             GtkWidget* widget = gtk_menu_item_new_with_label(definition.label);
             if (!item || !widget)
@@ -201,8 +202,8 @@ private:
     {
         if (!m_status_icon) {
             m_status_icon = gtk_status_icon_new_from_pixbuf(m_icon);
-            gtk_status_icon_set_title(m_status_icon, "Quorvel");
-            gtk_status_icon_set_tooltip_text(m_status_icon, k_tooltip);
+            gtk_status_icon_set_title(m_status_icon, product::NAME);
+            gtk_status_icon_set_tooltip_text(m_status_icon, TOOLTIP);
             g_signal_connect(m_status_icon, "button-release-event", G_CALLBACK(on_status_icon_released), this);
             g_signal_connect(m_status_icon, "popup-menu", G_CALLBACK(on_status_icon_menu), this);
         }
@@ -228,14 +229,14 @@ private:
     static void on_status_icon_menu(GtkStatusIcon* icon, guint button, guint activate_time, gpointer self)
     {
         auto* tray = static_cast<DesktopTray*>(self);
-        gtk_menu_popup(GTK_MENU(tray->m_popup), nullptr, nullptr, gtk_status_icon_position_menu, icon, button,
-            activate_time);
+        gtk_menu_popup(
+            GTK_MENU(tray->m_popup), nullptr, nullptr, gtk_status_icon_position_menu, icon, button, activate_time);
     }
 
     // A host that draws no menu itself asks the item to show it at (x, y).
     void popup_menu_at(int x, int y)
     {
-        m_popup_at = {x, y};
+        m_popup_at = { x, y };
         gtk_menu_popup(GTK_MENU(m_popup), nullptr, nullptr, position_at_request, this, 0, gtk_get_current_event_time());
     }
 
@@ -259,7 +260,7 @@ private:
     GtkStatusIcon* m_status_icon = nullptr;
     guint m_watch_id = 0;
     std::string m_watcher; // unique name of the watcher the item is registered with
-    std::array<int, 2> m_popup_at {0, 0};
+    std::array<int, 2> m_popup_at { 0, 0 };
 };
 
 } // namespace

@@ -3,14 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "db/result.h"
+#include "base/result.h"
+#include "shell/desktop.h"
 
 namespace quorvel::shell::gtk {
-
-struct TrayActions {
-    std::function<void()> open; // left click (on release) and the entry "open"
-    std::function<void()> quit; // the entry "quit"
-};
 
 // The tray icon, alive as long as the object: a StatusNotifierItem with a
 // dbusmenu menu when a StatusNotifierWatcher runs, an XEmbed icon otherwise.

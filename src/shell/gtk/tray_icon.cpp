@@ -12,7 +12,7 @@ namespace quorvel::shell::gtk {
 namespace {
 
 // The sizes tray hosts commonly draw at; each picks the nearest.
-constexpr std::array k_pixmap_sizes {16, 22, 24, 32, 48, 64};
+constexpr std::array PIXMAP_SIZES { 16, 22, 24, 32, 48, 64 };
 
 GdkPixbuf* scaled(GdkPixbuf* source, int size)
 {
@@ -51,7 +51,7 @@ char const* themed_name()
     GtkIconTheme* theme = gtk_icon_theme_get_default();
     if (!theme)
         return nullptr;
-    for (char const* name : {gtk_window_get_default_icon_name(), k_app_icon_name}) {
+    for (char const* name : { gtk_window_get_default_icon_name(), APP_ICON_NAME }) {
         if (name && *name && gtk_icon_theme_has_icon(theme, name))
             return name;
     }
@@ -104,8 +104,8 @@ GdkPixbuf* drawn(int size)
 
 GVariant* argb_pixmap(GdkPixbuf* icon)
 {
-    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(icon) ? GDK_PIXBUF(g_object_ref(icon))
-                                                     : gdk_pixbuf_add_alpha(icon, FALSE, 0, 0, 0);
+    GdkPixbuf* rgba
+        = gdk_pixbuf_get_has_alpha(icon) ? GDK_PIXBUF(g_object_ref(icon)) : gdk_pixbuf_add_alpha(icon, FALSE, 0, 0, 0);
     int const width = gdk_pixbuf_get_width(rgba);
     int const height = gdk_pixbuf_get_height(rgba);
     int const stride = gdk_pixbuf_get_rowstride(rgba);
@@ -116,7 +116,7 @@ GVariant* argb_pixmap(GdkPixbuf* icon)
         guchar const* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = 0; x < width; ++x) {
             guchar const* px = row + x * 4;
-            argb.insert(argb.end(), {px[3], px[0], px[1], px[2]});
+            argb.insert(argb.end(), { px[3], px[0], px[1], px[2] });
         }
     }
     g_object_unref(rgba);
@@ -140,7 +140,7 @@ GVariant* app_icon_pixmaps()
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
     bool any = false;
-    for (int size : k_pixmap_sizes) {
+    for (int size : PIXMAP_SIZES) {
         GdkPixbuf* icon = app_icon_pixbuf(size);
         if (!icon)
             continue;

@@ -3,10 +3,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
+#include "base/product.h"
+
 namespace quorvel::shell::gtk {
 
 // The theme name under which the application's icon is installed.
-inline constexpr char const* k_app_icon_name = "dev.talvenor.quorvel";
+inline constexpr char const* APP_ICON_NAME = product::ID;
 
 // The application's icon, square, `size` pixels wide: the default window icon
 // when the windows have one, else the installed themed icon, else one drawn

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/item.h"
+#include "db/record.h"
 
 namespace quorvel::testing {
 

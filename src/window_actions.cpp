@@ -1,4 +1,6 @@
-#include "tray.h"
+#include "window_actions.h"
+
+#include "db/settings.h"
 
 namespace quorvel {
 
@@ -24,6 +26,11 @@ void toggle_quick_capture(shell::Windows& windows, shell::EventSink& events)
     (void)windows.unminimize(QUICK_CAPTURE_WINDOW);
     (void)windows.focus(QUICK_CAPTURE_WINDOW);
     events.broadcast("quick-capture-opened", nullptr);
+}
+
+CloseOutcome close_rule(AppState const& state)
+{
+    return db::read_switch(state.db_path, db::CLOSE_TO_TRAY) ? CloseOutcome::Hide : CloseOutcome::Close;
 }
 
 } // namespace quorvel

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/item.h"
+#include "db/record.h"
 #include "db/settings.h"
 
 namespace quorvel::db {

@@ -1,4 +1,4 @@
-#include "shell/gtk/notifier.h"
+#include "shell/xdg/notifications.h"
 
 #include <gio/gio.h>
 
@@ -7,18 +7,19 @@
 #include <utility>
 #include <vector>
 
-namespace quorvel::shell::gtk {
+#include "base/product.h"
+
+namespace quorvel::shell::xdg {
 
 namespace {
 
-constexpr char const* k_service = "org.freedesktop.Notifications";
-constexpr char const* k_path = "/org/freedesktop/Notifications";
-constexpr char const* k_interface = "org.freedesktop.Notifications";
-constexpr char const* k_app_name = "Quorvel";
+constexpr char const* NOTIFICATIONS_SERVICE = "org.freedesktop.Notifications";
+constexpr char const* NOTIFICATIONS_PATH = "/org/freedesktop/Notifications";
+constexpr char const* NOTIFICATIONS_INTERFACE = "org.freedesktop.Notifications";
 
 // A server that never answers must not hold anything up; the reply carries
 // nothing we need, so a short wait is plenty.
-constexpr int k_call_timeout_ms = 3000;
+constexpr int CALL_TIMEOUT_MS = 3000;
 
 struct Message {
     std::string title;
@@ -71,9 +72,10 @@ void send(GDBusConnection* bus, Message const& message, Markup markup)
     }
     GVariant* no_actions = g_variant_new_array(G_VARIANT_TYPE_STRING, nullptr, 0);
     GVariant* no_hints = g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
-    g_dbus_connection_call(bus, k_service, k_path, k_interface, "Notify",
-        g_variant_new("(susss@as@a{sv}i)", k_app_name, 0U, "", title.c_str(), body.c_str(), no_actions, no_hints, -1),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr, nullptr, nullptr);
+    g_dbus_connection_call(bus, NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE, "Notify",
+        g_variant_new(
+            "(susss@as@a{sv}i)", product::NAME, 0U, "", title.c_str(), body.c_str(), no_actions, no_hints, -1),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, nullptr, nullptr);
 }
 
 void on_capabilities(GObject* source, GAsyncResult* result, gpointer)
@@ -128,19 +130,19 @@ void DbusNotifier::notify(std::string const& title, std::string const& body)
         std::lock_guard lock(ch.mutex);
         markup = ch.markup;
         if (markup == Markup::Unknown || markup == Markup::Asking) {
-            ch.waiting.push_back({title, body});
+            ch.waiting.push_back({ title, body });
             if (markup == Markup::Asking)
                 return;
             ch.markup = Markup::Asking;
         }
     }
     if (markup == Markup::Unknown) {
-        g_dbus_connection_call(bus, k_service, k_path, k_interface, "GetCapabilities", nullptr,
-            G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, k_call_timeout_ms, nullptr, on_capabilities,
-            nullptr);
+        g_dbus_connection_call(bus, NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE,
+            "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr,
+            on_capabilities, nullptr);
         return;
     }
-    send(bus, {title, body}, markup);
+    send(bus, { title, body }, markup);
 }
 
-} // namespace quorvel::shell::gtk
+} // namespace quorvel::shell::xdg

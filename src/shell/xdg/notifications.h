@@ -2,7 +2,7 @@
 
 #include "shell/services.h"
 
-namespace quorvel::shell::gtk {
+namespace quorvel::shell::xdg {
 
 // Notifications over the session bus (org.freedesktop.Notifications), sent
 // asynchronously with a short timeout so that a server that never answers
@@ -14,4 +14,4 @@ public:
     void notify(std::string const& title, std::string const& body) override;
 };
 
-} // namespace quorvel::shell::gtk
+} // namespace quorvel::shell::xdg

@@ -1,4 +1,4 @@
-#include "autostart.h"
+#include "shell/xdg/autostart.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,13 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "db/texts.h"
+#include "base/product.h"
+#include "base/text.h"
 
-namespace quorvel {
+namespace quorvel::shell::xdg {
 
 namespace {
-
-using db::system_text;
 
 // Quoting inside an Exec argument, then the escaping every desktop-entry
 // string value gets; a literal percent sign must be doubled.
@@ -61,7 +60,7 @@ XdgAutostart::XdgAutostart(std::string autostart_dir, std::string executable)
 
 std::string XdgAutostart::entry_path() const
 {
-    return (std::filesystem::path(m_dir) / "Quorvel.desktop").string();
+    return (std::filesystem::path(m_dir) / (std::string(product::NAME) + ".desktop")).string();
 }
 
 std::string XdgAutostart::exec_line(std::string const& executable)
@@ -85,10 +84,8 @@ Result<void> XdgAutostart::set_enabled(bool enabled)
 
     std::string const text = "[Desktop Entry]\n"
                              "Type=Application\n"
-                             "Name=Quorvel\n"
-                             "Comment=Drop it now. Deal with it later.\n"
-                             "Exec="
-        + exec_line(m_executable)
+                             "Name="
+        + std::string(product::NAME) + "\nComment=" + product::DESCRIPTION + "\nExec=" + exec_line(m_executable)
         + "\n"
           "Terminal=false\n"
           "X-GNOME-Autostart-enabled=true\n";
@@ -149,4 +146,4 @@ Result<bool> XdgAutostart::is_enabled()
     return true;
 }
 
-} // namespace quorvel
+} // namespace quorvel::shell::xdg

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "commands/app_state.h"
 #include "shell/services.h"
 #include "shell/windows.h"
 
-// What the tray and the global shortcut do with the windows.
+// What the tray, the global shortcut and a close request do with the windows.
 namespace quorvel {
 
 inline constexpr char const* MAIN_WINDOW = "main";
@@ -17,5 +18,12 @@ void bring_main_forward(shell::Windows&);
 // restores and focuses it and then tells the pages with
 // "quick-capture-opened".
 void toggle_quick_capture(shell::Windows&, shell::EventSink&);
+
+enum class CloseOutcome { Close, Hide };
+
+// What a close request of either window does: hide it only while the setting
+// "close_to_tray" is exactly "true"; when the database cannot be opened or
+// the setting read, the window closes.
+CloseOutcome close_rule(AppState const&);
 
 } // namespace quorvel

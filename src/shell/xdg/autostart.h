@@ -4,11 +4,11 @@
 
 #include "shell/services.h"
 
-namespace quorvel {
+namespace quorvel::shell::xdg {
 
 // The sign-in launch entry as a desktop autostart file,
-// <autostart_dir>/Quorvel.desktop, starting `executable --minimized`.
-class XdgAutostart final : public shell::SignInLaunch {
+// <autostart_dir>/<product name>.desktop, starting `executable --minimized`.
+class XdgAutostart final : public SignInLaunch {
 public:
     XdgAutostart(std::string autostart_dir, std::string executable);
 
@@ -27,4 +27,4 @@ private:
     std::string m_executable;
 };
 
-} // namespace quorvel
+} // namespace quorvel::shell::xdg

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/items.h"
+#include "db/store.h"
 #include "db/settings.h"
 #include "db/time_text.h"
 #include "support/fixtures.h"

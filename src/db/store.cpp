@@ -1,4 +1,4 @@
-#include "db/items.h"
+#include "db/store.h"
 
 #include <array>
 #include <limits>
@@ -10,14 +10,10 @@ namespace quorvel::db {
 
 namespace {
 
-std::string const select_by_id = "SELECT " + std::string(COLUMNS) + " FROM items WHERE id = ?1";
+std::string const SELECT_BY_ID = "SELECT " + std::string(COLUMNS) + " FROM items WHERE id = ?1";
 
-constexpr std::array<std::string_view, 18> column_names { "id", "title", "item_type", "source_path", "note", "category",
-    "priority", "status", "scheduled_at", "reminder_fired", "snoozed_until", "completed_at", "created_at", "updated_at",
-    "file_name", "file_extension", "file_size", "tags" };
-
-// Reads the columns of one row in order and remembers the first that does not
-// fit its field.
+// Reads the columns of one row into an item, field by field in column order,
+// and keeps the first column that does not fit its field.
 class RowReader {
 public:
     explicit RowReader(Statement const& row)
@@ -25,49 +21,90 @@ public:
     {
     }
 
-    void text(int column, std::string& out)
+    void read(std::string_view name, std::string& target)
     {
-        if (expect(column, ColumnKind::Text, false))
-            out = m_row.text(column);
+        if (expect(name, ColumnKind::Text, Nullable::No))
+            target = m_row.text(m_column);
+        ++m_column;
     }
 
-    void optional_text(int column, std::optional<std::string>& out)
+    void read(std::string_view name, std::optional<std::string>& target)
     {
-        if (expect(column, ColumnKind::Text, true) && m_row.kind(column) != ColumnKind::Null)
-            out = m_row.text(column);
+        if (expect(name, ColumnKind::Text, Nullable::Yes) && m_row.kind(m_column) != ColumnKind::Null)
+            target = m_row.text(m_column);
+        ++m_column;
     }
 
-    std::optional<std::int64_t> integer(int column, bool nullable)
+    void read(std::string_view name, std::int32_t& target)
     {
-        if (!expect(column, ColumnKind::Integer, nullable) || m_row.kind(column) == ColumnKind::Null)
-            return std::nullopt;
-        return m_row.integer(column);
+        if (expect(name, ColumnKind::Integer, Nullable::No)) {
+            auto const value = m_row.integer(m_column);
+            if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+                m_error = "Integer " + std::to_string(value) + " out of range at index " + std::to_string(m_column);
+            else
+                target = static_cast<std::int32_t>(value);
+        }
+        ++m_column;
     }
 
-    void fail(std::string text)
+    void read(std::string_view name, bool& target)
     {
-        if (!m_error)
-            m_error = std::move(text);
+        if (expect(name, ColumnKind::Integer, Nullable::No))
+            target = m_row.integer(m_column) != 0;
+        ++m_column;
+    }
+
+    void read(std::string_view name, std::optional<std::int64_t>& target)
+    {
+        if (expect(name, ColumnKind::Integer, Nullable::Yes) && m_row.kind(m_column) != ColumnKind::Null)
+            target = m_row.integer(m_column);
+        ++m_column;
     }
 
     std::optional<std::string> const& error() const { return m_error; }
 
 private:
-    bool expect(int column, ColumnKind wanted, bool nullable)
+    enum class Nullable { No, Yes };
+
+    bool expect(std::string_view name, ColumnKind wanted, Nullable nullable)
     {
         if (m_error)
             return false;
-        ColumnKind const kind = m_row.kind(column);
-        if (kind == wanted || (nullable && kind == ColumnKind::Null))
+        ColumnKind const kind = m_row.kind(m_column);
+        if (kind == wanted || (nullable == Nullable::Yes && kind == ColumnKind::Null))
             return true;
-        m_error = "Invalid column type " + std::string(column_kind_name(kind)) + " at index: " + std::to_string(column)
-            + ", name: " + std::string(column_names[static_cast<std::size_t>(column)]);
+        m_error = "Invalid column type " + std::string(column_kind_name(kind))
+            + " at index: " + std::to_string(m_column) + ", name: " + std::string(name);
         return false;
     }
 
     Statement const& m_row;
+    int m_column = 0;
     std::optional<std::string> m_error;
 };
+
+// The value a field is stored as: a flag is the integer 0 or 1.
+template <typename T> T const& column_value(T const& value)
+{
+    return value;
+}
+
+std::int64_t column_value(bool flag)
+{
+    return flag ? 1 : 0;
+}
+
+// Binds every field of `item` as ?1, ?2, ... in column order.
+Result<void> bind_item(Statement& statement, Item const& item)
+{
+    int index = 0;
+    Result<void> bound;
+    for_each_field(ITEM_FIELDS, [&](auto const& field) {
+        if (bound)
+            bound = statement.bind(++index, column_value(item.*field.member));
+    });
+    return bound;
+}
 
 } // namespace
 
@@ -75,31 +112,7 @@ Result<Item> read_item(Statement const& row)
 {
     Item item;
     RowReader in(row);
-    in.text(0, item.id);
-    in.text(1, item.title);
-    in.text(2, item.item_type);
-    in.optional_text(3, item.source_path);
-    in.optional_text(4, item.note);
-    in.text(5, item.category);
-    if (auto priority = in.integer(6, false)) {
-        if (*priority < std::numeric_limits<std::int32_t>::min()
-            || *priority > std::numeric_limits<std::int32_t>::max())
-            in.fail("Integer " + std::to_string(*priority) + " out of range at index 6");
-        else
-            item.priority = static_cast<std::int32_t>(*priority);
-    }
-    in.text(7, item.status);
-    in.optional_text(8, item.scheduled_at);
-    if (auto fired = in.integer(9, false))
-        item.reminder_fired = *fired != 0;
-    in.optional_text(10, item.snoozed_until);
-    in.optional_text(11, item.completed_at);
-    in.text(12, item.created_at);
-    in.text(13, item.updated_at);
-    in.optional_text(14, item.file_name);
-    in.optional_text(15, item.file_extension);
-    item.file_size = in.integer(16, true);
-    in.optional_text(17, item.tags);
+    for_each_field(ITEM_FIELDS, [&](auto const& field) { in.read(field.name, item.*field.member); });
     if (in.error())
         return failure(*in.error());
     return item;
@@ -121,7 +134,7 @@ Result<std::vector<Item>> collect_items(Statement& statement)
 
 Result<Item> fetch_item(Connection& db, std::string const& id)
 {
-    auto statement = db.prepare(select_by_id);
+    auto statement = db.prepare(SELECT_BY_ID);
     if (!statement)
         return failure("Item not found: " + statement.error());
     if (auto bound = statement->bind(1, id); !bound)
@@ -279,15 +292,16 @@ Result<Snapshot> export_snapshot(Connection& db)
 
 std::int64_t import_snapshot(Connection& db, std::vector<Item> const& items, SettingsMap const& settings)
 {
-    std::string const sql = "INSERT OR REPLACE INTO items (" + std::string(COLUMNS) + ")\n"
-        + "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
+    static std::string const INSERT_OR_REPLACE = [] {
+        std::string text = "INSERT OR REPLACE INTO items (" + std::string(COLUMNS) + ") VALUES (";
+        for (std::size_t i = 1; i <= std::tuple_size_v<decltype(ITEM_FIELDS)>; ++i)
+            text += (i == 1 ? "?" : ", ?") + std::to_string(i);
+        return text + ")";
+    }();
     std::int64_t written = 0;
     for (auto const& item : items) {
-        auto ok = db.run(sql, item.id, item.title, item.item_type, item.source_path, item.note, item.category,
-            item.priority, item.status, item.scheduled_at, std::int64_t { item.reminder_fired ? 1 : 0 },
-            item.snoozed_until, item.completed_at, item.created_at, item.updated_at, item.file_name,
-            item.file_extension, item.file_size, item.tags);
-        if (ok)
+        auto statement = db.prepare(INSERT_OR_REPLACE);
+        if (statement && bind_item(*statement, item) && statement->step())
             ++written;
     }
     for (auto const& [key, value] : settings)

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "db/item.h"
+#include "db/record.h"
 
 using namespace quorvel::db;
+using quorvel::Json;
 
 TEST(ItemJson, HasTheEighteenKeysInOrderWithNullsPresent)
 {

@@ -1,8 +1,8 @@
-#include "db/texts.h"
+#include "base/text.h"
 
 #include <system_error>
 
-namespace quorvel::db {
+namespace quorvel {
 
 namespace {
 
@@ -85,19 +85,9 @@ std::string lossy_utf8(std::string_view bytes)
     return text;
 }
 
-std::string missing_field(std::string_view key)
-{
-    return "missing field `" + std::string(key) + "`";
-}
-
-std::string wrong_field_type(std::string_view key, std::string_view expected)
-{
-    return "invalid type for field `" + std::string(key) + "`: expected " + std::string(expected);
-}
-
 std::string system_text(int error)
 {
     return std::generic_category().message(error);
 }
 
-} // namespace quorvel::db
+} // namespace quorvel

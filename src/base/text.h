@@ -3,21 +3,17 @@
 #include <string>
 #include <string_view>
 
-// Text rules shared by the store, the backup and the file intake.
-namespace quorvel::db {
+// Text rules that every layer shares.
+namespace quorvel {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
 // Bytes as valid UTF-8, every invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
-// How a reader of JSON names a member it could not take.
-std::string missing_field(std::string_view key);
-std::string wrong_field_type(std::string_view key, std::string_view expected);
-
 // The system's text for an errno value. The same text strerror gives, without
 // its shared buffer: the reminder thread may be formatting an error of its own
 // at the same time.
 std::string system_text(int error);
 
-} // namespace quorvel::db
+} // namespace quorvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+// The JSON every layer speaks: members keep their order, because the order
+// is part of the program's formats.
+namespace quorvel {
+
+using Json = nlohmann::ordered_json;
+
+// Compact JSON text, with any text that is not UTF-8 written with replacement
+// characters: one bad stored text must not cost the whole answer.
+inline std::string to_json_text(Json const& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Appends `text` as a JSON string, escaped as to_json_text escapes it (the
+// short forms for the usual control characters, \u00xx for the others,
+// everything else as is). The text must be valid UTF-8.
+void append_json_string(std::string& out, std::string_view text);
+
+// An optional as its value, or null when absent.
+template <typename T> Json value_or_null(std::optional<T> const& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+// How a reader of JSON names a member it could not take.
+std::string missing_field(std::string_view key);
+std::string wrong_field_type(std::string_view key, std::string_view expected);
+
+} // namespace quorvel

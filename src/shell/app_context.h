@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "shell/bridge_request.h"
+
+// What the program tells the desktop shell: the windows it wants, who may
+// call what, and the hooks the shell calls back.
+namespace quorvel::shell {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct WindowDefinition {
+    std::string label;
+    std::string title;
+    std::string document; // path below app://main/; "/" is index.html
+    Size size;
+    std::optional<Size> min_size;
+    bool resizable = true;
+    bool transparent = false;
+    bool always_on_top = false;
+    bool skip_taskbar = false;
+    bool visible = true;
+};
+
+struct AppContext {
+    std::string name; // also the browser name an automation session reports
+    std::vector<WindowDefinition> windows;
+    PermissionSet permissions;
+    // Lets WebDriver drive the main view when the driver started the process
+    // (only the end-to-end tests' program asks for it).
+    bool automation_allowed = false;
+};
+
+enum class CloseAction { Close, Hide };
+
+// Each runs on the main thread.
+struct AppHooks {
+    // Runs one command for a page; answers JSON text.
+    std::function<Result<std::string>(std::string_view command, Json const& args)> command;
+    // Decides what a close request of the labelled window does.
+    std::function<CloseAction(std::string_view label)> close_requested;
+    // Called once per deliberate press of the quick-capture shortcut.
+    std::function<void()> shortcut_pressed;
+    // Called once, after the windows exist and before the event loop runs.
+    std::function<Result<void>()> setup;
+};
+
+} // namespace quorvel::shell
