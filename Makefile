@@ -34,11 +34,13 @@ test-web: setup
 	@node --test tests/web/
 
 # The real program, built with WebDriver automation allowed (from the release
-# tree's objects), under a private X server and D-Bus session (tests/e2e/run).
+# tree's objects), under a private X server and D-Bus session (tests/e2e/run),
+# with the tool that makes the realistic library its views are judged on.
 test-e2e: setup
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target quorvel_automation
-	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" tests/e2e/run
+	@cmake --build --preset release -j $(JOBS) --target quorvel_automation quorvel_library
+	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" \
+		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" tests/e2e/run
 
 bench: setup
 	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null

@@ -154,7 +154,8 @@ Result<std::string> import_backup(AppState const& state, shell::Dialogs& dialogs
     if (!connection)
         return failure(connection.error());
     std::int64_t const written = db::import_snapshot(*connection, snapshot->items, snapshot->settings);
-    return "Restored " + std::to_string(written) + " items.";
+    // One item, any other number of items (none included).
+    return "Restored " + std::to_string(written) + (written == 1 ? " item." : " items.");
 }
 
 } // namespace quorvel::commands

@@ -20,7 +20,7 @@ Result<db::Snapshot> parse_backup(std::string_view text);
 
 // "Backup exported successfully." or a rejection text.
 Result<std::string> export_backup(AppState const&, shell::Dialogs&);
-// "Restored N items." or a rejection text.
+// "Restored N items." ("1 item.") or a rejection text.
 Result<std::string> import_backup(AppState const&, shell::Dialogs&);
 
 } // namespace quorvel::commands

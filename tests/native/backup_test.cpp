@@ -432,7 +432,7 @@ TEST_F(BackupTest, ImportTakesAnyVersionMissingNullablesAndReplacesADeletedItem)
     fs::path const path = folder.path() / "old.json";
     write_file(path, document.dump(2));
 
-    EXPECT_EQ(import_from(path), "Restored 1 items.");
+    EXPECT_EQ(import_from(path), "Restored 1 item.");
     EXPECT_EQ(db::fetch_item(db, deleted.id), expected);
     EXPECT_EQ(db::read_setting(db, "theme").value_or(std::nullopt), "dark");
 }

@@ -16,6 +16,14 @@ constexpr int RESIZE_BORDER = 5;
 // only when no drop follows within this time.
 constexpr guint DRAG_LEAVE_DELAY_MS = 50;
 
+// The pages show the program's own menus (an item's actions, Cut, Copy and
+// Paste in a field) and keep the web view's away; should a page fail to,
+// the web view's own menu (Back, Reload, Inspect Element) still never opens.
+gboolean refuse_engine_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+{
+    return TRUE;
+}
+
 GdkWindowEdge gdk_edge(WindowEdge edge)
 {
     switch (edge) {
@@ -157,6 +165,7 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_view, "context-menu", G_CALLBACK(refuse_engine_menu), nullptr);
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
     if (definition.resizable)
         g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(on_motion), this);
