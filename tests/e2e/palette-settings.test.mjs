@@ -246,7 +246,8 @@ test("Export writes a backup through the save dialog, and Import of it restores 
   assert.deepEqual(query(profile.dbPath, `SELECT status FROM items WHERE id = '${lostId}'`), [["deleted"]]);
 
   await backupThroughDialog("btn-import", IMPORT_TITLE, "ctrl+l", { type: backup }, "Return");
-  await waitForToast(app, `Restored ${data.items.length} items.`);
+  const restored = data.items.length;
+  await waitForToast(app, `Restored ${restored} ${restored === 1 ? "item" : "items"}.`);
   assert.deepEqual(query(profile.dbPath, `SELECT status FROM items WHERE id = '${lostId}'`), [["inbox"]]);
 });
 
