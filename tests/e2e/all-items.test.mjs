@@ -69,7 +69,7 @@ test("the filter narrows the rows; two rows marked done come back as they were t
       ["Book the dentist", "INBOX"],
       ["Book flights to Lisbon", "SCHEDULED"],
       ["Pasta recipe", "INBOX"],
-      ["Return the library book", "INBOX"],
+      ["Return the library book", "SOMEDAY"],
       ["Call grandma", "INBOX"],
     ],
     "every item, newest first",
@@ -81,7 +81,7 @@ test("the filter narrows the rows; two rows marked done come back as they were t
   const booked = [
     ["Book the dentist", "INBOX"],
     ["Book flights to Lisbon", "SCHEDULED"],
-    ["Return the library book", "INBOX"],
+    ["Return the library book", "SOMEDAY"],
   ];
   await waitForRows(booked, "the rows holding \"book\"");
   assert.equal(await page(`return document.querySelector("#all-content .page-subtitle").textContent;`),
@@ -100,7 +100,7 @@ test("the filter narrows the rows; two rows marked done come back as they were t
   await waitForToast(app, "Marked 2 items done.");
   // The redraw after the change keeps the filter.
   await waitForRows(
-    [["Book the dentist", "DONE"], ["Book flights to Lisbon", "DONE"], ["Return the library book", "INBOX"]],
+    [["Book the dentist", "DONE"], ["Book flights to Lisbon", "DONE"], ["Return the library book", "SOMEDAY"]],
     "the two rows marked done, the filter kept",
   );
   assert.deepEqual(stored(picked).map(([title, status, , completed]) => [title, status, completed]), [

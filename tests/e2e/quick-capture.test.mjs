@@ -59,7 +59,8 @@ function findSuggestion(window, theme) {
   const found = JSON.parse(
     python("pixels.py", "patch", window.x, window.y, window.width, window.height, LOOK[theme].accent, 12),
   );
-  return found && found.width >= 40 && found.height >= 10 ? found : null;
+  // Its text breaks the colour up: the widest unbroken part may be its padding alone.
+  return found && found.width >= 8 && found.height >= 16 ? found : null;
 }
 
 async function waitForSuggestion(window, theme) {
@@ -76,9 +77,9 @@ async function waitForSuggestion(window, theme) {
   );
 }
 
-/** The panel's colour, in its drag strip at the middle of the window. */
+/** The panel's colour, in its drag strip near its left end (the suggestion sits at the right). */
 function panelColour(window) {
-  return JSON.parse(python("pixels.py", "at", window.x + Math.round(window.width / 2), window.y + 10 + 8));
+  return JSON.parse(python("pixels.py", "at", window.x + 10 + 24, window.y + 10 + 8));
 }
 
 test("a typed line with Enter is stored for tomorrow at 09:00, the window hides, and the main window's Upcoming shows it", async () => {
