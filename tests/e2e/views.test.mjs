@@ -118,8 +118,11 @@ const LAYOUT_PROBLEMS = `
   if (table && !table.closest("[hidden]") && table.scrollWidth > table.clientWidth + 1) problems.push("the library's table is wider than the view");
   const toolbar = document.querySelector("#all-content .all-toolbar");
   if (toolbar && !toolbar.closest("[hidden]")) {
-    const tops = new Set([...toolbar.children].filter((node) => !node.hidden).map((node) => Math.round(node.getBoundingClientRect().top)));
-    if (tops.size > 1) problems.push("the library's toolbar takes more than one row");
+    // One row: every control reaches down past where the lowest one starts.
+    const boxes = [...toolbar.children].filter((node) => node.getClientRects().length > 0).map((node) => node.getBoundingClientRect());
+    if (Math.max(...boxes.map((box) => box.top)) >= Math.min(...boxes.map((box) => box.bottom))) {
+      problems.push("the library's toolbar takes more than one row");
+    }
   }
   return problems;
 `;
@@ -271,20 +274,27 @@ test("a card hovered shows its controls over its end, the card keeping its heigh
 
 test("the drawer shows a title cut on its card whole, and the card's tooltip holds it", async () => {
   await useTheme("light");
-  await navigate(app, "today");
-  const title = "Renew passport before the summer trip — check the photo requirements and book an appointment at the town hall";
-  await waitOnPage(app, `return [...document.querySelectorAll("#today-content .item-title")].some((node) => node.textContent === args[0]);`, "the long title", title);
+  await resize(960, 680);
+  await navigate(app, "inbox");
+  await waitOnPage(app, `return document.querySelector("#inbox-content .item-card") !== null;`, "the Inbox");
+  // The longest title of the view, a web address that two lines cannot hold.
   const shown = await app.script(
-    `const node = [...document.querySelectorAll("#today-content .item-title")].find((candidate) => candidate.textContent === args[0]);
+    `const titles = [...document.querySelectorAll("#inbox-content .item-title")];
+     const node = titles.reduce((a, b) => (b.textContent.length > a.textContent.length ? b : a));
+     node.scrollIntoView({ block: "center" });
      node.dispatchEvent(new MouseEvent("mouseenter"));
-     const cut = node.scrollHeight > node.clientHeight + 1;
+     const whole = node.cloneNode(true);
+     whole.style.cssText = "position:absolute;visibility:hidden;display:block;-webkit-line-clamp:none;width:" + node.clientWidth + "px";
+     node.parentElement.append(whole);
+     const cut = whole.offsetHeight > node.clientHeight + 1;
+     whole.remove();
      node.click();
      await new Promise((resolve) => setTimeout(resolve, 300));
      const heading = document.getElementById("drawer-title");
-     return [cut, node.title, heading.textContent, heading.scrollHeight <= heading.clientHeight + 1];`,
-    title,
+     return [node.textContent, cut, node.title, heading.textContent, heading.scrollHeight <= heading.clientHeight + 1];`,
   );
-  assert.deepEqual(shown, [true, title, title, true]);
+  const [title, ...rest] = shown;
+  assert.deepEqual(rest, [true, title, title, true], `the title "${title}"`);
   screenshot(screenshotPath("views/drawer-long-title-light.png"), window);
   await app.script(`document.getElementById("inspector-close").click(); return null;`);
 });
@@ -298,4 +308,42 @@ test("a question is asked in the program's own box, in the dark theme too", asyn
   screenshot(screenshotPath("views/question-dark.png"), window);
   await app.script(`document.querySelector('#app-dialog [data-answer="cancel"]').click(); return null;`);
   await waitFor(() => app.script(`return document.getElementById("app-dialog") === null;`), { what: "the box to close" });
+});
+
+test("with rows selected, the library's toolbar still takes one row and the table fits, at the default size", async () => {
+  await resize(960, 680);
+  await useTheme("light");
+  await navigate(app, "all");
+  await waitOnPage(app, `return document.querySelectorAll("#all-table-body .all-check").length > 2;`, "the library's rows");
+  const problems = await app.script(
+    `const boxes = document.querySelectorAll("#all-table-body .all-check");
+     boxes[0].click();
+     boxes[1].click();
+     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+     if (document.querySelector(".all-selection-bar").hidden) return ["no selection bar"];
+     ${LAYOUT_PROBLEMS}`,
+  );
+  assert.deepEqual(problems, []);
+  screenshot(screenshotPath("views/library-selected-light.png"), window);
+  await app.script(
+    `for (const box of document.querySelectorAll("#all-table-body .all-check:checked")) box.click(); return null;`,
+  );
+});
+
+test("the schedule sheet's own time field words its time in the page's clock style", async () => {
+  await useTheme("light");
+  await navigate(app, "inbox");
+  const shown = await app.script(
+    `const { store } = await import("./store.js");
+     const { showScheduleSheet } = await import("./components/schedule-sheet.js");
+     const { formatClock } = await import("./utils/date-utils.js");
+     store.set("pendingItems", [{ title: "Renew the bike insurance", item_type: "task", category: "do" }]);
+     showScheduleSheet();
+     document.getElementById("schedule-custom-btn").click();
+     await new Promise((resolve) => setTimeout(resolve, 250));
+     return [document.getElementById("schedule-time").value, formatClock("09:00")];`,
+  );
+  assert.equal(shown[0], shown[1]);
+  screenshot(screenshotPath("views/schedule-sheet-light.png"), window);
+  await app.script(`document.getElementById("schedule-modal-close").click(); return null;`);
 });

@@ -187,11 +187,24 @@ export function itemShownBy(node) {
   return itemsShown.get(node) ?? null;
 }
 
+// Whether a title shows less than all of itself: cut on its one line, or
+// held to its lines (which the engine reports as fitting), told by laying
+// out a copy of it without the limit.
+function isCut(node) {
+  if (node.scrollWidth > node.clientWidth + 1) return true;
+  const whole = node.cloneNode(true);
+  whole.removeAttribute("title");
+  whole.style.cssText = `position:absolute;visibility:hidden;display:block;-webkit-line-clamp:none;width:${node.clientWidth}px`;
+  node.parentElement.append(whole);
+  const cut = whole.offsetHeight > node.clientHeight + 1;
+  whole.remove();
+  return cut;
+}
+
 // A title cut short shows whole in its tooltip; one that fits has none.
 function offerWholeTitle(node, text) {
   node.addEventListener("mouseenter", () => {
-    const cut = node.scrollHeight > node.clientHeight + 1 || node.scrollWidth > node.clientWidth + 1;
-    if (cut) node.title = text;
+    if (isCut(node)) node.title = text;
     else node.removeAttribute("title");
   });
 }
