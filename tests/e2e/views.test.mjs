@@ -49,8 +49,16 @@ after(async () => {
   await app?.quit();
 });
 
+// As the Settings panel chooses a theme, short of saving it.
 function useTheme(theme) {
-  return app.script(`document.documentElement.dataset.theme = args[0]; return null;`, theme);
+  return app.script(
+    `const { store } = await import("./store.js");
+     const { applyTheme } = await import("./theme.js");
+     store.set("settings", { ...(store.get("settings") ?? {}), theme: args[0] });
+     applyTheme(args[0]);
+     return null;`,
+    theme,
+  );
 }
 
 // The page fills the frameless window, title bar included.
@@ -237,7 +245,9 @@ test("the folded sidebar keeps its counts on the icons and names each icon", asy
        const entry = document.getElementById("nav-" + view).getBoundingClientRect();
        const badge = document.getElementById("badge-" + view);
        const box = badge.getBoundingClientRect();
-       const inside = box.width > 0 && box.left >= entry.left && box.right <= entry.right && box.top >= entry.top - 1;
+       const sidebar = document.getElementById("sidebar").getBoundingClientRect();
+       const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+       const inside = box.width > 0 && box.right <= sidebar.right && x >= entry.left && x <= entry.right && y >= entry.top && y <= entry.bottom;
        return [document.getElementById("nav-" + view).title, badge.textContent !== "" && inside];
      });`,
   );

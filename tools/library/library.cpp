@@ -96,7 +96,7 @@ constexpr Entry ENTRIES[] = {
     { .title = "Learn to make sourdough bread", .type = "task", .category = "someday", .added = -35 * DAY },
     { .title = "日本語の勉強ノート — 第3章", .type = "note", .note = "ひらがなとカタカナの復習、漢字 20 個", .category = "someday", .added = -27 * DAY },
     { .title = "Write a letter to my future self", .type = "note", .category = "someday", .added = -80 * DAY },
-    { .title = "Rust for desktop programmers", .type = "url", .source = "https://books.example.com/rust-desktop", .category = "learn", .added = -44 * DAY },
+    { .title = "Rust for desktop programmers", .type = "url", .source = "https://books.example.com/rust-desktop", .category = "learn", .status = "someday", .added = -44 * DAY },
     { .title = "Try the new climbing gym", .type = "task", .category = "try", .status = "someday", .added = -15 * DAY },
     { .title = "Build a birdhouse with the kids", .type = "task", .category = "build", .status = "someday", .added = -60 * DAY },
     { .title = "Watch list: Studio Ghibli films", .type = "note", .note = "Spirited Away, My Neighbor Totoro, Kiki's Delivery Service…", .category = "watch", .status = "someday", .added = -90 * DAY },

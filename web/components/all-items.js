@@ -275,7 +275,9 @@ function row(item, onOpen) {
   box.dataset.id = item.id;
 
   const icon = el("span", "all-type-icon", getTypeIcon(item.item_type, item.source_path ?? ""));
-  const name = el("div", "all-name", icon, el("span", "all-title", displayTitle(item)));
+  const title = el("span", "all-title", displayTitle(item));
+  title.dir = "auto";
+  const name = el("div", "all-name", icon, title);
   const badge = el("span", "all-status-badge", statusLabel(item).toUpperCase());
   const cells = [
     el("td", "all-cell-check", boxHit(box)),

@@ -224,9 +224,12 @@ export function renderItemCard(item, viewName) {
 
   const subtitle = subtitleText(item);
   const subtitleNode = el("div", "item-subtitle", subtitle ?? "");
+  // Each text runs in its own direction (a Hebrew note, an Arabic title).
+  subtitleNode.dir = "auto";
   subtitleNode.hidden = subtitle === null;
   const titleText = displayTitle(item);
   const title = el("div", "item-title", titleText);
+  title.dir = "auto";
   offerWholeTitle(title, titleText);
   const body = el("div", "item-body", title, subtitleNode);
   const tag = metaTag(item, completedMode);
