@@ -41,7 +41,9 @@ let window;
 before(async () => {
   const profile = makeProfile("views");
   makeLibrary(profile, { user_name: "Robin", theme: "light" });
-  app = await launchApp({ profile });
+  // The locale the faults were seen in, where the web view's own time field
+  // and the page's wording of times disagreed.
+  app = await launchApp({ profile, env: { LANG: "C.UTF-8", LC_ALL: "", LANGUAGE: "" } });
   window = findWindow("Quorvel", app.pid);
   assert.ok(window, "the main window");
 });
