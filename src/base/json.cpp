@@ -42,6 +42,30 @@ void append_json_string(std::string& out, std::string_view text)
     out += '"';
 }
 
+Result<void> check_json_depth(std::string_view text)
+{
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_JSON_DEPTH)
+                return failure("nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels at byte "
+                    + std::to_string(i + 1));
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return {};
+}
+
 std::string missing_field(std::string_view key)
 {
     return "missing field `" + std::string(key) + "`";

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
+
 // The JSON every layer speaks: members keep their order, because the order
 // is part of the program's formats.
 namespace quorvel {
@@ -29,6 +31,18 @@ template <typename T> Json value_or_null(std::optional<T> const& value)
 {
     return value ? Json(*value) : Json(nullptr);
 }
+
+// How deep JSON read from outside may nest. Far beyond anything the program
+// writes or reads (a backup is three levels deep, a bridge request about
+// five), and far short of what copying, printing or walking a value, all of
+// which recurse, could survive.
+inline constexpr int MAX_JSON_DEPTH = 128;
+
+// Refuses, with the same text wherever it is read, a JSON text whose arrays
+// and objects nest deeper than MAX_JSON_DEPTH. Looks only at brackets outside
+// strings, so it is safe on any bytes, well-formed or not, before anything
+// parses them.
+Result<void> check_json_depth(std::string_view text);
 
 // How a reader of JSON names a member it could not take.
 std::string missing_field(std::string_view key);

@@ -62,6 +62,8 @@ Result<std::string> backup_text(db::Snapshot const& snapshot)
 
 Result<db::Snapshot> parse_backup(std::string_view text)
 {
+    if (auto bounded = check_json_depth(text); !bounded)
+        return failure(bounded.error());
     Json document;
     try {
         document = Json::parse(text);
@@ -138,7 +140,7 @@ Result<std::string> export_backup(AppState const& state, shell::Dialogs& dialogs
     return "Backup exported successfully.";
 }
 
-Result<std::string> import_backup(AppState const& state, shell::Dialogs& dialogs)
+Result<std::string> import_backup(AppState const& state, shell::Dialogs& dialogs, db::ImportProgress const& progress)
 {
     auto const path = dialogs.open_file("Import Quorvel Backup", json_filter());
     if (!path)
@@ -153,9 +155,11 @@ Result<std::string> import_backup(AppState const& state, shell::Dialogs& dialogs
     auto connection = db::open_connection(state.db_path);
     if (!connection)
         return failure(connection.error());
-    std::int64_t const written = db::import_snapshot(*connection, snapshot->items, snapshot->settings);
+    auto const written = db::import_snapshot(*connection, snapshot->items, snapshot->settings, progress);
+    if (!written)
+        return failure("Failed to import backup: " + written.error());
     // One item, any other number of items (none included).
-    return "Restored " + std::to_string(written) + (written == 1 ? " item." : " items.");
+    return "Restored " + std::to_string(*written) + (*written == 1 ? " item." : " items.");
 }
 
 } // namespace quorvel::commands

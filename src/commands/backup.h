@@ -20,7 +20,9 @@ Result<db::Snapshot> parse_backup(std::string_view text);
 
 // "Backup exported successfully." or a rejection text.
 Result<std::string> export_backup(AppState const&, shell::Dialogs&);
-// "Restored N items." ("1 item.") or a rejection text.
-Result<std::string> import_backup(AppState const&, shell::Dialogs&);
+// "Restored N items." ("1 item.") or a rejection text. Writes the whole
+// file or, when anything fails, nothing; `progress` hears how far the write
+// has come.
+Result<std::string> import_backup(AppState const&, shell::Dialogs&, db::ImportProgress const& progress = {});
 
 } // namespace quorvel::commands

@@ -91,6 +91,12 @@ Result<bool> Statement::step()
     }
 }
 
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt.get());
+    sqlite3_clear_bindings(m_stmt.get());
+}
+
 ColumnKind Statement::kind(int column) const
 {
     switch (sqlite3_column_type(m_stmt.get(), column)) {

@@ -59,6 +59,8 @@ public:
 
     // true when a row is ready, false when the statement is done.
     Result<bool> step();
+    // Ready to run again with new values.
+    void reset();
 
     ColumnKind kind(int column) const;
     std::string text(int column) const;

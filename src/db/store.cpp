@@ -290,7 +290,8 @@ Result<Snapshot> export_snapshot(Connection& db)
     return Snapshot { std::move(*items), std::move(*settings), "1.0.0", now_text() };
 }
 
-std::int64_t import_snapshot(Connection& db, std::vector<Item> const& items, SettingsMap const& settings)
+Result<std::int64_t> import_snapshot(
+    Connection& db, std::vector<Item> const& items, SettingsMap const& settings, ImportProgress const& progress)
 {
     static std::string const INSERT_OR_REPLACE = [] {
         std::string text = "INSERT OR REPLACE INTO items (" + std::string(COLUMNS) + ") VALUES (";
@@ -298,14 +299,43 @@ std::int64_t import_snapshot(Connection& db, std::vector<Item> const& items, Set
             text += (i == 1 ? "?" : ", ?") + std::to_string(i);
         return text + ")";
     }();
-    std::int64_t written = 0;
-    for (auto const& item : items) {
+    // Often enough for a bar to move smoothly, seldom enough to cost nothing.
+    constexpr std::size_t PROGRESS_EVERY = 1000;
+
+    // A restore cut short (by a crash, a full disk or a row the database
+    // refuses) would leave half a library: it is all or nothing. IMMEDIATE
+    // takes the write lock at once, so that no other writer can slip in
+    // between and make the commit fail after all the work.
+    if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun)
+        return failure(begun.error());
+    auto const written = [&]() -> Result<std::int64_t> {
         auto statement = db.prepare(INSERT_OR_REPLACE);
-        if (statement && bind_item(*statement, item) && statement->step())
-            ++written;
+        if (!statement)
+            return failure(statement.error());
+        std::size_t done = 0;
+        for (auto const& item : items) {
+            statement->reset();
+            if (auto bound = bind_item(*statement, item); !bound)
+                return failure(bound.error());
+            if (auto stepped = statement->step(); !stepped)
+                return failure(stepped.error());
+            if (++done % PROGRESS_EVERY == 0 && progress)
+                progress(done, items.size());
+        }
+        for (auto const& [key, value] : settings) {
+            if (auto saved = write_setting(db, key, value); !saved)
+                return failure(saved.error());
+        }
+        if (auto committed = db.exec("COMMIT"); !committed)
+            return failure(committed.error());
+        return static_cast<std::int64_t>(done);
+    }();
+    if (!written) {
+        (void)db.exec("ROLLBACK");
+        return written;
     }
-    for (auto const& [key, value] : settings)
-        (void)write_setting(db, key, value);
+    if (progress)
+        progress(items.size(), items.size());
     return written;
 }
 

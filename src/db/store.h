@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,14 @@ struct Snapshot {
 };
 
 Result<Snapshot> export_snapshot(Connection&);
-// Writes every item (insert or replace) and setting; rows that fail are
-// skipped. Answers how many items were written.
-std::int64_t import_snapshot(Connection&, std::vector<Item> const& items, SettingsMap const& settings);
+// How far a long write has come: `done` of `total` items.
+using ImportProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Writes every item (insert or replace by id) and every setting in one
+// transaction: all of them, or, when any statement fails, none, with the
+// engine's text. Answers how many items were written. `progress`, when set,
+// hears of the items written now and then, and once at the end.
+Result<std::int64_t> import_snapshot(Connection&, std::vector<Item> const& items, SettingsMap const& settings,
+    ImportProgress const& progress = {});
 
 } // namespace quorvel::db

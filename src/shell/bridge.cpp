@@ -114,11 +114,7 @@ void serve_bridge_message(Caller const& caller, std::optional<std::string> const
     // object does not keep the order of its members.
     if (!text)
         return reply->error("Malformed bridge request: expected JSON text");
-    auto const message = Json::parse(*text, nullptr, false);
-    if (message.is_discarded())
-        return reply->error("Malformed bridge request: not a JSON value");
-
-    auto request = parse_bridge_request(message);
+    auto request = read_bridge_request(*text);
     if (!request)
         return reply->error(request.error());
     if (auto allowed = context.permissions.check(caller.window, *request); !allowed)

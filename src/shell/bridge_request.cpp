@@ -13,7 +13,7 @@ bool contains(std::vector<std::string> const& names, std::string_view name)
 
 } // namespace
 
-Result<BridgeRequest> parse_bridge_request(Json const& message)
+Result<BridgeRequest> parse_bridge_request(Json&& message)
 {
     if (!message.is_object())
         return failure("Malformed bridge request: expected an object");
@@ -21,21 +21,33 @@ Result<BridgeRequest> parse_bridge_request(Json const& message)
     if (auto const command = message.find("command"); command != message.end()) {
         if (!command->is_string())
             return failure("Malformed bridge request: `command` must be a string");
+        auto name = command->get<std::string>();
         Json args = Json::object();
         if (auto const found = message.find("args"); found != message.end() && !found->is_null()) {
             if (!found->is_object())
-                return failure("Malformed bridge request: the arguments of `" + command->get<std::string>()
-                    + "` must be an object");
-            args = *found;
+                return failure("Malformed bridge request: the arguments of `" + name + "` must be an object");
+            args = std::move(*found);
         }
-        return CommandCall { command->get<std::string>(), std::move(args) };
+        return CommandCall { std::move(name), std::move(args) };
     }
 
     auto const service = message.find("service");
     auto const action = message.find("action");
     if (service == message.end() || action == message.end() || !service->is_string() || !action->is_string())
         return failure("Malformed bridge request: expected `command`, or `service` and `action`");
-    return ServiceCall { service->get<std::string>(), action->get<std::string>(), message };
+    auto service_name = service->get<std::string>();
+    auto action_name = action->get<std::string>();
+    return ServiceCall { std::move(service_name), std::move(action_name), std::move(message) };
+}
+
+Result<BridgeRequest> read_bridge_request(std::string_view text)
+{
+    if (auto bounded = check_json_depth(text); !bounded)
+        return failure("Malformed bridge request: " + bounded.error());
+    auto message = Json::parse(text, nullptr, false);
+    if (message.is_discarded())
+        return failure("Malformed bridge request: not a JSON value");
+    return parse_bridge_request(std::move(message));
 }
 
 bool PermissionSet::covers(std::string_view window) const

@@ -31,7 +31,12 @@ struct ServiceCall {
 
 using BridgeRequest = std::variant<CommandCall, ServiceCall>;
 
-Result<BridgeRequest> parse_bridge_request(Json const& message);
+// Takes the request's parts out of the message (moved, never copied).
+Result<BridgeRequest> parse_bridge_request(Json&& message);
+
+// What a page posted, as JSON text: refused before it is parsed when it nests
+// deeper than any request of ours could, then parsed and taken apart.
+Result<BridgeRequest> read_bridge_request(std::string_view text);
 
 // The calls that the pages of the listed windows may make.
 struct PermissionSet {

@@ -492,6 +492,8 @@ TEST(BackupImport, RejectsInTheOrderOfItsStepsAndWritesNothing)
             "Invalid backup file: parse error at line 3, column 13: syntax error "
             "while parsing value - unexpected '}'; expected '[', '{', or a literal" },
         { "not an object", "[]", false, false, "Invalid backup file: invalid type: expected an object" },
+        { "nested too deep", "{\"items\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}", false,
+            false, "Invalid backup file: nested deeper than 128 levels at byte 137" },
         { "no settings", without("settings"), false, false, "Invalid backup file: missing field `settings`" },
         { "no version", without("version"), false, false, "Invalid backup file: missing field `version`" },
         { "exported_at not text", with("/exported_at"_json_pointer, 1), false, false,
@@ -531,6 +533,28 @@ TEST(BackupImport, RejectsInTheOrderOfItsStepsAndWritesNothing)
         EXPECT_EQ(after.items, before.items);
         EXPECT_EQ(after.settings, before.settings);
     }
+}
+
+// A file the database refuses part of writes nothing at all, and says why.
+TEST_F(BackupTest, AnImportThatFailsHalfWayLeavesTheLibraryAsItWas)
+{
+    add(titled("already here"));
+    std::vector<Item> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back(full_item("item-" + std::to_string(i)));
+    items[150].title = "refused";
+    fs::path const path = folder.path() / "backup.json";
+    write_file(path, *backup_text({ items, { { "theme", "dark" } }, "1.0.0", "2024-01-01T00:00:00+00:00" }));
+    ASSERT_TRUE(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON items WHEN new.title = 'refused' BEGIN "
+                        "SELECT RAISE(ABORT, 'the disk is full'); END;"));
+    auto const before = current(file);
+
+    auto const answer = import_from(path);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "Failed to import backup: the disk is full");
+    auto const after = current(file);
+    EXPECT_EQ(after.items, before.items);
+    EXPECT_EQ(after.settings, before.settings);
 }
 
 TEST(BackupImport, AFolderIsNoFileToRead)

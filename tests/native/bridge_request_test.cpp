@@ -57,3 +57,46 @@ TEST(PermissionSet, GrantsOnlyWhatItListsToTheWindowsItNames)
         }
     }
 }
+
+namespace {
+
+std::string nested(std::size_t depth, char const* inner = "1")
+{
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+} // namespace
+
+// A page can post anything: a request nested far deeper than ours ever are
+// is refused before anything copies or walks it, wherever the nesting is.
+TEST(BridgeRequest, DeepNestingIsRefusedBeforeItIsWalked)
+{
+    auto const deep = nested(100'000);
+    std::string const messages[] = {
+        R"({"command":"add_item","args":{"item":)" + deep + "}}",
+        R"({"service":"event","action":"emit","event":"x","payload":)" + deep + "}",
+        R"({"service":"window","action":"hide","label":)" + deep + "}",
+        // Brackets inside strings are text, and do not hide the real ones.
+        R"({"command":"x","args":{"a":"]]]]\"]]]","b":)" + deep + "}}",
+    };
+    for (auto const& text : messages) {
+        auto request = read_bridge_request(text);
+        ASSERT_FALSE(request);
+        EXPECT_TRUE(request.error().starts_with("Malformed bridge request: nested deeper than 128 levels"))
+            << request.error();
+    }
+
+    // At the limit, and with brackets in its texts, a request is read as any other.
+    auto const at_limit = read_bridge_request(R"({"command":"x","args":{"a":"[[[{{{","b":)" + nested(126) + "}}");
+    ASSERT_TRUE(at_limit) << at_limit.error();
+    EXPECT_EQ(std::get<CommandCall>(*at_limit).args.at("a"), "[[[{{{");
+}
+
+TEST(BridgeRequest, TextThatIsNotJsonIsRefused)
+{
+    for (char const* text : { "", "{", "{\"command\":}", "\xff" }) {
+        auto request = read_bridge_request(text);
+        ASSERT_FALSE(request) << text;
+        EXPECT_EQ(request.error(), "Malformed bridge request: not a JSON value");
+    }
+}

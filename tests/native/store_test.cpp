@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/ids.h"
 #include "db/store.h"
 #include "db/settings.h"
 #include "db/time_text.h"
@@ -304,14 +305,41 @@ TEST_F(ItemsTest, SnapshotExportsAllButDeletedItemsAndImportReplacesById)
     bad.id = "00000000-0000-4000-8000-000000000002";
     bad.title = "refused";
 
+    // One refused row and nothing of the file is written, settings included.
     ASSERT_TRUE(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON items WHEN new.title = 'refused' BEGIN "
                         "SELECT RAISE(ABORT, 'no'); END;"));
-    EXPECT_EQ(import_snapshot(db, { changed, fresh, bad }, { { "theme", "light" }, { "extra", "1" } }), 2);
+    std::vector<std::pair<std::size_t, std::size_t>> heard;
+    auto const progress = [&](std::size_t so_far, std::size_t total) { heard.emplace_back(so_far, total); };
+    auto const refused = import_snapshot(db, { changed, fresh, bad }, { { "theme", "light" } }, progress);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "no");
+    EXPECT_EQ(export_snapshot(db)->items, snapshot->items);
+    EXPECT_EQ(read_all_settings(db)->at("theme"), "dark");
+    EXPECT_TRUE(heard.empty());
+
+    EXPECT_EQ(import_snapshot(db, { changed, fresh }, { { "theme", "light" }, { "extra", "1" } }, progress), 2);
     EXPECT_EQ(fetch_item(db, kept.id), changed);
     EXPECT_EQ(fetch_item(db, fresh.id), fresh);
-    EXPECT_FALSE(fetch_item(db, bad.id));
     EXPECT_EQ(fetch_item(db, done.id), done);
     auto const settings = read_all_settings(db);
     EXPECT_EQ(settings->at("theme"), "light");
     EXPECT_EQ(settings->at("extra"), "1");
+    EXPECT_EQ(heard, (std::vector<std::pair<std::size_t, std::size_t>> { { 2, 2 } }));
+}
+
+TEST_F(ItemsTest, ImportReportsItsProgressAsItGoes)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 2500; ++i) {
+        Item item = add("template");
+        item.id = new_id();
+        items.push_back(item);
+    }
+    std::vector<std::size_t> heard;
+    auto const written = import_snapshot(db, items, {}, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 2500u);
+        heard.push_back(done);
+    });
+    EXPECT_EQ(written, 2500);
+    EXPECT_EQ(heard, (std::vector<std::size_t> { 1000, 2000, 2500 }));
 }

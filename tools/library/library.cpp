@@ -214,15 +214,8 @@ Result<std::int64_t> fill_database(std::string const& path, std::vector<db::Item
         return failure(connection.error());
     if (auto ready = db::init_database(*connection); !ready)
         return failure(ready.error());
-    // One transaction: a hundred thousand items are written in seconds.
-    if (auto begun = connection->exec("BEGIN"); !begun)
-        return failure(begun.error());
-    auto const written = db::import_snapshot(*connection, items, settings);
-    if (auto committed = connection->exec("COMMIT"); !committed)
-        return failure(committed.error());
-    if (written != static_cast<std::int64_t>(items.size()))
-        return failure("Only " + std::to_string(written) + " of " + std::to_string(items.size()) + " items were written");
-    return written;
+    // One transaction, as every import: a hundred thousand items are written in seconds.
+    return db::import_snapshot(*connection, items, settings);
 }
 
 } // namespace quorvel::library
