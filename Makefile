@@ -3,7 +3,12 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-native test-asan test-web test-e2e bench format clean
+# How long `make fuzz` runs each fuzz target, in seconds (README); make test
+# runs each for FUZZ_TEST_SECONDS.
+FUZZ_SECONDS ?= 600
+FUZZ_TEST_SECONDS ?= 20
+
+.PHONY: all setup build run test test-native test-asan test-web test-e2e test-fuzz fuzz fuzz-build bench format clean
 
 all: build
 
@@ -19,7 +24,7 @@ build: setup
 run: build
 	@GDK_BACKEND="$${GDK_BACKEND:-x11}" build/release/src/quorvel
 
-test: test-native test-asan test-web test-e2e
+test: test-native test-asan test-web test-e2e test-fuzz
 
 test-native: build
 	@ctest --preset release -j $(JOBS)
@@ -41,6 +46,19 @@ test-e2e: setup
 	@cmake --build --preset release -j $(JOBS) --target quorvel_automation quorvel_library
 	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" \
 		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" tests/e2e/run
+
+# The fuzz targets (clang 19, libFuzzer, AddressSanitizer and UBSan), all at
+# once: briefly in make test, so that a crash on the seed corpus fails it;
+# for FUZZ_SECONDS each with make fuzz.
+fuzz-build: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+test-fuzz: fuzz-build
+	@fuzz/run $(FUZZ_TEST_SECONDS)
+
+fuzz: fuzz-build
+	@fuzz/run $(FUZZ_SECONDS)
 
 bench: setup
 	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null

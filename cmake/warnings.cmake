@@ -5,6 +5,12 @@ function(quorvel_target_defaults target)
     if(QUORVEL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    if(QUORVEL_FUZZ)
+        # Coverage for the fuzzer in everything of ours; the fuzz targets link
+        # the fuzzer's own main.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
     if(QUORVEL_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
