@@ -9,38 +9,60 @@
 // Requests and answers cross as JSON text, read with JSON.parse: WebKit's own
 // conversion of objects loses the order of their members, which our formats
 // keep.
+//
+// The page itself never holds the native message handler: the program gives
+// it only to a script of its own in a separate script world of the top frame
+// (bridge-relay.js), which this module reaches through events on the
+// document. A frame inside the page, or any document that is not ours, has no
+// such script and so no bridge.
 
-const HANDLER = "quorvel";
+const REQUEST_EVENT = "quorvel-bridge-request";
+const ANSWER_EVENT = "quorvel-bridge-answer";
 
 // The text every call rejects with when the page runs without the shell: in
 // a plain browser or a unit test.
 export const NO_SHELL_TEXT = "The Quorvel desktop shell is not available (this page is running outside the app)";
 
-function channel() {
-  return globalThis.webkit?.messageHandlers?.[HANDLER] ?? null;
+const waiting = new Map();
+let lastId = 0;
+let answeredOn = null;
+
+/** Hands `request` to the bridge under `id`; answers whether the bridge took it. */
+function hand(id, request) {
+  if (typeof document === "undefined" || typeof CustomEvent !== "function") return false;
+  const event = new CustomEvent(REQUEST_EVENT, { detail: `${id} ${request}`, cancelable: true });
+  return !document.dispatchEvent(event);
+}
+
+function receiveAnswer(event) {
+  const detail = event.detail;
+  if (typeof detail !== "string") return;
+  const space = detail.indexOf(" ");
+  const call = waiting.get(detail.slice(0, space));
+  if (space <= 0 || !call) return;
+  waiting.delete(detail.slice(0, space));
+  const answer = detail.slice(space + 1);
+  if (answer.startsWith("=")) call.resolve(answer.slice(1));
+  else call.reject(answer.slice(1));
 }
 
 /** Whether the page runs inside the desktop shell. */
 export function hasShell() {
-  return channel() !== null;
-}
-
-function rejectionText(reason) {
-  if (typeof reason === "string") return reason;
-  if (reason && typeof reason.message === "string") return reason.message;
-  return String(reason);
+  return hand("0", "");
 }
 
 async function post(message) {
-  const handler = channel();
-  if (!handler) throw NO_SHELL_TEXT;
-  let answer;
-  try {
-    answer = await handler.postMessage(JSON.stringify(message));
-  } catch (reason) {
-    throw rejectionText(reason);
+  if (typeof document !== "undefined" && answeredOn !== document) {
+    answeredOn = document;
+    document.addEventListener(ANSWER_EVENT, receiveAnswer);
   }
-  return JSON.parse(answer);
+  const id = String(++lastId);
+  const answered = new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
+  if (!hand(id, JSON.stringify(message))) {
+    waiting.delete(id);
+    throw NO_SHELL_TEXT;
+  }
+  return JSON.parse(await answered);
 }
 
 /**

@@ -83,7 +83,7 @@ std::string_view media_type_for(std::string_view asset_name)
 
 NavigationVerdict judge_navigation(NavigationRequest const& request)
 {
-    if (is_app_document(request.uri) || request.uri == "about:blank")
+    if (is_app_document(request.uri) || (request.automation && request.uri == "about:blank"))
         return NavigationVerdict::Allow;
 
     auto const scheme = scheme_of(request.uri);

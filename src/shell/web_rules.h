@@ -37,10 +37,11 @@ struct NavigationRequest {
     bool alt = false;
     bool meta = false;
     bool new_window = false; // the link targets a new window ("_blank")
+    bool automation = false; // a driver may start from the empty page
 };
 
 enum class NavigationVerdict {
-    Allow, // our own documents, and the empty page automation starts from
+    Allow, // our own documents, and, under automation, the empty page
     OpenWithDefaultHandler, // a link the user meant to open outside the program
     Refuse,
 };

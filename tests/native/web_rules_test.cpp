@@ -50,13 +50,17 @@ TEST(AppScheme, MediaTypesFollowTheExtension)
         EXPECT_EQ(media_type_for(c.name), c.type) << c.name;
 }
 
-TEST(Navigation, OurDocumentsAndTheEmptyPageAreAllowed)
+TEST(Navigation, OurDocumentsAreAllowedAndTheEmptyPageOnlyUnderAutomation)
 {
-    for (char const* uri : { "app://main/", "app://main/quick-capture.html", "about:blank" })
-        EXPECT_EQ(judge_navigation({ .uri = uri }), NavigationVerdict::Allow) << uri;
-    for (char const* uri :
-        { "app://other/", "app:main/", "http://127.0.0.1:8080/", "file:///etc/passwd", "about:srcdoc" })
-        EXPECT_EQ(judge_navigation({ .uri = uri }), NavigationVerdict::Refuse) << uri;
+    for (bool automation : { false, true }) {
+        for (char const* uri : { "app://main/", "app://main/quick-capture.html" })
+            EXPECT_EQ(judge_navigation({ .uri = uri, .automation = automation }), NavigationVerdict::Allow) << uri;
+        for (char const* uri :
+            { "app://other/", "app:main/", "http://127.0.0.1:8080/", "file:///etc/passwd", "about:srcdoc" })
+            EXPECT_EQ(judge_navigation({ .uri = uri, .automation = automation }), NavigationVerdict::Refuse) << uri;
+    }
+    EXPECT_EQ(judge_navigation({ .uri = "about:blank" }), NavigationVerdict::Refuse);
+    EXPECT_EQ(judge_navigation({ .uri = "about:blank", .automation = true }), NavigationVerdict::Allow);
 }
 
 TEST(Navigation, OnlyADeliberateLinkClickGoesToTheDefaultHandler)

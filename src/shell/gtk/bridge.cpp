@@ -25,18 +25,24 @@ public:
     ScriptReply(ScriptReply const&) = delete;
     ScriptReply& operator=(ScriptReply const&) = delete;
 
-    void json_text(std::string const& text) override
+    // Both answers are texts with their length, never C strings: a text
+    // holding U+0000 reaches the page whole. The relay (bridge-relay.js)
+    // tells them apart by their first character.
+    void json_text(std::string const& text) override { answer('=', text); }
+    void error(std::string const& text) override { answer('!', text); }
+
+private:
+    void answer(char kind, std::string const& text)
     {
-        g_autoptr(JSCValue) value = jsc_value_new_string(m_context, text.c_str());
+        std::string reply;
+        reply.reserve(text.size() + 1);
+        reply += kind;
+        reply += text;
+        g_autoptr(GBytes) bytes = g_bytes_new(reply.data(), reply.size());
+        g_autoptr(JSCValue) value = jsc_value_new_string_from_bytes(m_context, bytes);
         webkit_script_message_reply_return_value(m_reply, value);
     }
 
-    void error(std::string const& text) override
-    {
-        webkit_script_message_reply_return_error_message(m_reply, text.c_str());
-    }
-
-private:
     JSCContext* m_context;
     WebKitScriptMessageReply* m_reply;
 };
@@ -50,8 +56,10 @@ void serve_bridge_message(Shell::Impl& impl, AppWindow& window, JSCValue* value,
     char const* page = webkit_web_view_get_uri(window.view());
     std::optional<std::string> text;
     if (jsc_value_is_string(value)) {
-        g_autofree char* posted = jsc_value_to_string(value);
-        text = posted;
+        g_autoptr(GBytes) posted = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        auto const* data = static_cast<char const*>(g_bytes_get_data(posted, &size));
+        text = std::string(data ? data : "", size);
     }
     shell::serve_bridge_message({ window.label(), page ? page : "" }, text, impl.context, impl.hooks, impl,
         std::make_unique<ScriptReply>(value, reply));

@@ -120,5 +120,8 @@ void register_app_scheme(WebKitWebContext*);
 void serve_bridge_message(Shell::Impl&, AppWindow&, JSCValue* value, WebKitScriptMessageReply* reply);
 
 inline constexpr char const* BRIDGE_HANDLER = "quorvel";
+// The script world that alone holds the bridge's handler: only the program's
+// relay script runs in it, and only in the top frame of our own documents.
+inline constexpr char const* BRIDGE_WORLD = "quorvel-bridge";
 
 } // namespace quorvel::shell::gtk

@@ -1,24 +1,65 @@
-// A stand-in for WebKit's message handler, which shell.js looks up on every
-// call. Requests arrive as JSON text; `answer(request)` gives a value (sent
-// back as JSON text, as the native side does) or an Error (a rejection).
+// A stand-in for the native side of the bridge: WebKit's message handler,
+// handed to the program's own relay script (web/bridge-relay.js) as the
+// program hands it, in a world of its own, with the page's document. Requests
+// arrive as JSON text; `answer(request)` gives a value (sent back as JSON
+// text, as the native side does) or an Error (a rejection with its message).
+// A document installed later (installPage) gets the relay through
+// attachFakeShell.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 
-const reply = (value) => (value instanceof Error ? Promise.reject(value) : Promise.resolve(JSON.stringify(value)));
+const RELAY = readFileSync(new URL("../../../web/bridge-relay.js", import.meta.url), "utf8");
+
+// The native side's answers: "=" and JSON text, or "!" and a rejection's text.
+const reply = (value) => Promise.resolve(value instanceof Error ? `!${value.message}` : `=${JSON.stringify(value)}`);
+
+let handler = null;
+let listeners = [];
+let ownDocument = null;
+
+function detach() {
+  for (const [target, type, listener] of listeners) target.removeEventListener(type, listener);
+  listeners = [];
+}
+
+/** Gives the installed fake shell's relay to the current document. */
+export function attachFakeShell() {
+  if (!handler) return;
+  detach();
+  if (!globalThis.document) {
+    // No page at all: a bare event target is document enough for the bridge.
+    ownDocument = new EventTarget();
+    globalThis.document = ownDocument;
+  }
+  const page = globalThis.document;
+  const world = {
+    addEventListener(type, listener) {
+      page.addEventListener(type, listener);
+      listeners.push([page, type, listener]);
+    },
+    dispatchEvent: (event) => page.dispatchEvent(event),
+  };
+  const CustomEventOfPage = page.defaultView?.CustomEvent ?? globalThis.CustomEvent;
+  new Function("window", "document", "CustomEvent", RELAY)(
+    { webkit: { messageHandlers: { quorvel: handler } } },
+    world,
+    CustomEventOfPage,
+  );
+}
+
+function install(postMessage) {
+  handler = { postMessage };
+  attachFakeShell();
+}
 
 export function installFakeShell(answer = () => null) {
   const sent = [];
-  globalThis.webkit = {
-    messageHandlers: {
-      quorvel: {
-        postMessage(text) {
-          assert.equal(typeof text, "string", "requests cross as JSON text");
-          const request = JSON.parse(text);
-          sent.push(request);
-          return reply(answer(request));
-        },
-      },
-    },
-  };
+  install((text) => {
+    assert.equal(typeof text, "string", "requests cross as JSON text");
+    const request = JSON.parse(text);
+    sent.push(request);
+    return reply(answer(request));
+  });
   return sent;
 }
 
@@ -29,22 +70,25 @@ export function installFakeShell(answer = () => null) {
  * `restore()` on it gives the shell its own answering back.
  */
 export function holdBack(command) {
-  const handler = globalThis.webkit.messageHandlers.quorvel;
-  const own = handler.postMessage;
+  const shell = handler;
+  const own = shell.postMessage;
   const held = [];
-  handler.postMessage = (text) => {
-    const answer = own.call(handler, text);
+  shell.postMessage = (text) => {
+    const answer = own.call(shell, text);
     if (commandName(JSON.parse(text)) !== command) return answer;
     return new Promise((resolve) => held.push(() => resolve(answer)));
   };
   held.restore = () => {
-    handler.postMessage = own;
+    shell.postMessage = own;
   };
   return held;
 }
 
 export function removeFakeShell() {
-  delete globalThis.webkit;
+  detach();
+  handler = null;
+  if (ownDocument && globalThis.document === ownDocument) delete globalThis.document;
+  ownDocument = null;
 }
 
 /** The name a request goes by in an answer table: its command, or "service:action". */
@@ -71,17 +115,11 @@ export function answerFrom(table, request) {
  */
 export function installHoldingShell() {
   const shell = { sent: [], held: [], answers: {}, holdWhen: () => false };
-  globalThis.webkit = {
-    messageHandlers: {
-      quorvel: {
-        postMessage(text) {
-          const request = JSON.parse(text);
-          shell.sent.push(request);
-          if (!shell.holdWhen(request)) return reply(answerFrom(shell.answers, request));
-          return new Promise((resolve) => shell.held.push({ request, release: (value) => resolve(reply(value)) }));
-        },
-      },
-    },
-  };
+  install((text) => {
+    const request = JSON.parse(text);
+    shell.sent.push(request);
+    if (!shell.holdWhen(request)) return reply(answerFrom(shell.answers, request));
+    return new Promise((resolve) => shell.held.push({ request, release: (value) => resolve(reply(value)) }));
+  });
   return shell;
 }

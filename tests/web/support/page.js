@@ -11,7 +11,7 @@ import { readFileSync } from "node:fs";
 
 import { JSDOM } from "jsdom";
 
-import { answerFrom, commandName, installFakeShell } from "./fake-shell.js";
+import { answerFrom, attachFakeShell, commandName, installFakeShell } from "./fake-shell.js";
 
 /**
  * Installs a fresh page holding `body` (markup; empty by default) as `window`
@@ -29,6 +29,8 @@ export async function installPage({ body = "", file = null } = {}) {
   });
   globalThis.window = dom.window;
   globalThis.document = dom.window.document;
+  globalThis.CustomEvent = dom.window.CustomEvent;
+  attachFakeShell();
   if (dom.window.document.readyState !== "complete") {
     await new Promise((resolve) => dom.window.addEventListener("load", resolve, { once: true }));
   }
@@ -47,6 +49,8 @@ export function installMainDocument() {
   globalThis.window = dom.window;
   globalThis.document = dom.window.document;
   globalThis.location = dom.window.location;
+  globalThis.CustomEvent = dom.window.CustomEvent;
+  attachFakeShell();
   return dom;
 }
 
