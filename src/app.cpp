@@ -100,7 +100,7 @@ int run(RunOptions const& options)
     program->state = std::make_unique<AppState>(AppState { db_path });
     auto& desktop = *program->desktop;
 
-    commands::CommandContext const context { *program->state, desktop.services() };
+    commands::CommandContext const context { *program->state, desktop.services(), &desktop };
 
     shell::AppHooks hooks;
     hooks.command = [&context](std::string_view name, Json const& args) -> Result<std::string> {

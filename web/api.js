@@ -3,7 +3,7 @@
 // texts come back unchanged (rejections are strings, as shell.js gives them).
 // Nothing here retries, catches or shows a message: callers decide.
 
-import { invoke, openUrl } from "./shell.js";
+import { invoke, listen, openUrl } from "./shell.js";
 import { isWebAddress } from "./utils/file-utils.js";
 import { USE_MOCK_DATA, mockGetItems, mockViewCounts } from "./utils/mock-data.js";
 
@@ -133,8 +133,21 @@ export async function exportBackup() {
   return invoke("export_backup");
 }
 
-export async function importBackup() {
-  return invoke("import_backup");
+/**
+ * `onProgress(done, total)`, when given, hears how many of the file's items
+ * are written while the import runs (the native "import-progress" event).
+ */
+export async function importBackup(onProgress = null) {
+  const stop = onProgress
+    ? listen("import-progress", (payload) => {
+        if (Number.isInteger(payload?.done) && Number.isInteger(payload?.total)) onProgress(payload.done, payload.total);
+      })
+    : null;
+  try {
+    return await invoke("import_backup");
+  } finally {
+    stop?.();
+  }
 }
 
 export async function openDataLocation() {

@@ -267,7 +267,13 @@ Result<Answer> export_backup_cmd(CommandContext const& c, CommandArgs const&)
 
 Result<Answer> import_backup_cmd(CommandContext const& c, CommandArgs const&)
 {
-    auto restored = text_answer(import_backup(c.state, c.services.dialogs));
+    db::ImportProgress progress;
+    if (c.events) {
+        progress = [events = c.events](std::size_t done, std::size_t total) {
+            events->broadcast("import-progress", Json { { "done", done }, { "total", total } });
+        };
+    }
+    auto restored = text_answer(import_backup(c.state, c.services.dialogs, progress));
     if (!restored)
         return restored;
     // The backup brings its own quick-capture switch: apply it as a save of

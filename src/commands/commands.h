@@ -17,6 +17,9 @@ namespace quorvel::commands {
 struct CommandContext {
     AppState const& state;
     shell::Services services;
+    // Where long work reports how far it has come ("import-progress"), to
+    // every window's page; from any thread. None in tests that do not listen.
+    shell::EventSink* events = nullptr;
 };
 
 // A command's answer: a JSON value, or JSON text written directly (the item

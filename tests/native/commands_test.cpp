@@ -247,6 +247,39 @@ TEST_F(CommandsTest, ImportingABackupAppliesItsQuickCaptureSwitch)
     EXPECT_EQ(shortcut.changes, (std::vector<bool> { false }));
 }
 
+TEST_F(CommandsTest, AnImportReportsItsProgressAsPageEvents)
+{
+    struct Events final : shell::EventSink {
+        std::vector<Json> heard;
+        void broadcast(std::string const& event, Json const& payload) override
+        {
+            EXPECT_EQ(event, "import-progress");
+            heard.push_back(payload);
+        }
+    } events;
+    context.events = &events;
+    Json items = Json::array();
+    for (int i = 0; i < 1500; ++i) {
+        db::Item item;
+        item.id = "item-" + std::to_string(i);
+        item.title = "t";
+        item.item_type = "task";
+        item.category = "do";
+        item.status = "inbox";
+        item.created_at = item.updated_at = "2024-01-01T00:00:00+00:00";
+        items.push_back(db::item_to_json(item));
+    }
+    TempDir folder;
+    auto const backup = folder.path() / "backup.json";
+    std::ofstream(backup) << Json { { "version", "1.0.0" }, { "exported_at", "x" }, { "items", items },
+        { "settings", Json::object() } }
+                                 .dump();
+    dialogs.answer = backup.string();
+    EXPECT_EQ(ok("import_backup"), "Restored 1500 items.");
+    EXPECT_EQ(events.heard, (std::vector<Json> { { { "done", 1000 }, { "total", 1500 } },
+                                { { "done", 1500 }, { "total", 1500 } } }));
+}
+
 TEST_F(CommandsTest, SignInLaunchAnswersThroughTheService)
 {
     EXPECT_EQ(ok("is_autostart_enabled"), Json(false));

@@ -331,6 +331,48 @@ describe("backups", () => {
     assert.ok(sent.some((r) => r.command === "get_items" && r.args.view === "all"), "the counts are read again");
   });
 
+  test("a running import shows how far it has come, through a redrawing, and a second one cannot start", async () => {
+    await draw({ ...DEFAULTS });
+    answers.import_backup = "Restored 1000 items.";
+    const held = holdBack("import_backup");
+    const progress = () => {
+      const node = byId("import-progress");
+      return node.hidden ? null : [node.textContent, node.querySelector("progress").value, node.querySelector("progress").max];
+    };
+    try {
+      click(byId("btn-import"));
+      await settle();
+      assert.equal(byId("btn-import").disabled, true);
+      assert.equal(progress(), null, "nothing to show before the write starts");
+      globalThis.__quorvelShell.receive("import-progress", { done: 500, total: 1000 });
+      assert.deepEqual(progress(), ["Restoring 500 of 1000 items...", 500, 1000]);
+
+      // Drawn again meanwhile, the panel still shows it and still refuses a second import.
+      await renderSettings();
+      await settle();
+      assert.equal(byId("btn-import").disabled, true);
+      assert.deepEqual(progress(), ["Restoring 500 of 1000 items...", 500, 1000]);
+      byId("btn-import").disabled = false;
+      click(byId("btn-import"));
+      await settle();
+      assert.deepEqual(commandNames(sent).filter((name) => name === "import_backup"), ["import_backup"]);
+
+      globalThis.__quorvelShell.receive("import-progress", { done: 1000, total: 1000 });
+      assert.deepEqual(progress(), ["Restoring 1000 of 1000 items...", 1000, 1000]);
+      held[0]();
+      await settle();
+      await settle();
+    } finally {
+      held.restore();
+    }
+    assert.equal(progress(), null);
+    assert.equal(byId("btn-import").disabled, false);
+    assert.ok(shown().some(([text]) => text === "Restored 1000 items."));
+    // An event after the import is not shown.
+    globalThis.__quorvelShell.receive("import-progress", { done: 1, total: 2 });
+    assert.equal(progress(), null);
+  });
+
   test("a cancelled or failed import reloads nothing", async () => {
     await draw({ ...DEFAULTS });
     for (const failure of ["Import cancelled.", "Failed to read backup file: Is a directory"]) {

@@ -51,6 +51,7 @@ const TEXT_EXPORT_LABEL = "Export Backup";
 const TEXT_EXPORT = "Export";
 const TEXT_IMPORT_LABEL = "Import Backup";
 const TEXT_IMPORT = "Import";
+const TEXT_IMPORT_PROGRESS = (done, total) => `Restoring ${done} of ${total} items...`;
 const TEXT_FOLDER_LABEL = "Open Data Location";
 const TEXT_OPEN_FOLDER = "Open Folder";
 const TEXT_CLEAR_LABEL = "Clear Completed Items";
@@ -227,6 +228,51 @@ async function runBackup(command) {
   return true;
 }
 
+// The import under way, if any: one for the whole page, whichever drawing of
+// the panel started it, so that a panel drawn again meanwhile shows its
+// progress and cannot start a second one. null, or how many of how many
+// items are written.
+let importing = null;
+
+function drawImportState() {
+  const start = document.getElementById("btn-import");
+  if (start) start.disabled = importing !== null;
+  const progress = document.getElementById("import-progress");
+  if (!progress) return;
+  progress.hidden = !importing?.total;
+  if (progress.hidden) return;
+  progress.querySelector(".import-progress-text").textContent = TEXT_IMPORT_PROGRESS(importing.done, importing.total);
+  const bar = progress.querySelector("progress");
+  bar.max = importing.total;
+  bar.value = importing.done;
+}
+
+async function runImport() {
+  if (importing) return;
+  importing = { done: 0, total: 0 };
+  drawImportState();
+  let restored = false;
+  try {
+    restored = await runBackup(() =>
+      importBackup((done, total) => {
+        importing = { done, total };
+        drawImportState();
+      }),
+    );
+  } finally {
+    importing = null;
+    drawImportState();
+  }
+  if (restored) await reloadAfterImport();
+}
+
+function importProgress() {
+  const progress = el("div", "import-progress", el("span", "import-progress-text"), el("progress"));
+  progress.id = "import-progress";
+  progress.hidden = true;
+  return progress;
+}
+
 // An import may have replaced items and settings: the counts and the open
 // view are read again, and so are the settings, with the theme and this panel
 // following them.
@@ -322,9 +368,9 @@ function dataSection() {
   onClickWhileIdle(exportButton, () => runBackup(exportBackup));
 
   const importButton = button("btn-import", "btn-secondary", TEXT_IMPORT);
-  onClickWhileIdle(importButton, async () => {
-    if (await runBackup(importBackup)) await reloadAfterImport();
-  });
+  importButton.addEventListener("click", runImport);
+  const importRow = row("btn-import", TEXT_IMPORT_LABEL, null, importButton);
+  importRow.querySelector(".setting-info").append(importProgress());
 
   const folderButton = button("btn-data-location", "btn-secondary", TEXT_OPEN_FOLDER);
   onClickWhileIdle(folderButton, openDataFolder);
@@ -335,7 +381,7 @@ function dataSection() {
   return section(
     TEXT_SECTION_DATA,
     row("btn-export", TEXT_EXPORT_LABEL, null, exportButton),
-    row("btn-import", TEXT_IMPORT_LABEL, null, importButton),
+    importRow,
     row("btn-data-location", TEXT_FOLDER_LABEL, null, folderButton),
     row("btn-clear-done", TEXT_CLEAR_LABEL, TEXT_CLEAR_DESC, clearButton),
   );
@@ -383,4 +429,5 @@ export async function renderSettings() {
     dataSection(),
     aboutSection(),
   );
+  drawImportState();
 }
