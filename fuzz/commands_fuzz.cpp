@@ -57,7 +57,7 @@ void run(Program& program, Json const& call)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     auto const text = fuzz::as_text(data, size);
-    if (!check_json_depth(text))
+    if (!screen_json_text(text))
         return 0;
     auto const input = Json::parse(text, nullptr, false);
     if (input.is_discarded())

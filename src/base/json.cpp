@@ -42,12 +42,14 @@ void append_json_string(std::string& out, std::string_view text)
     out += '"';
 }
 
-Result<void> check_json_depth(std::string_view text)
+Result<void> screen_json_text(std::string_view text)
 {
     int depth = 0;
     bool in_string = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char const c = text[i];
+        if (c == '\0')
+            return failure("unexpected NUL byte at byte " + std::to_string(i + 1));
         if (in_string) {
             if (c == '\\')
                 ++i;

@@ -38,11 +38,12 @@ template <typename T> Json value_or_null(std::optional<T> const& value)
 // which recurse, could survive.
 inline constexpr int MAX_JSON_DEPTH = 128;
 
-// Refuses, with the same text wherever it is read, a JSON text whose arrays
-// and objects nest deeper than MAX_JSON_DEPTH. Looks only at brackets outside
-// strings, so it is safe on any bytes, well-formed or not, before anything
-// parses them.
-Result<void> check_json_depth(std::string_view text);
+// Refuses, with the same texts wherever JSON is read from outside, a text
+// whose arrays and objects nest deeper than MAX_JSON_DEPTH, and one holding a
+// NUL byte, where the JSON reader would silently stop reading and take what
+// came before for the whole text. Safe on any bytes, well-formed or not:
+// run it before anything parses them.
+Result<void> screen_json_text(std::string_view text);
 
 // How a reader of JSON names a member it could not take.
 std::string missing_field(std::string_view key);

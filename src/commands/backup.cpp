@@ -62,7 +62,7 @@ Result<std::string> backup_text(db::Snapshot const& snapshot)
 
 Result<db::Snapshot> parse_backup(std::string_view text)
 {
-    if (auto bounded = check_json_depth(text); !bounded)
+    if (auto bounded = screen_json_text(text); !bounded)
         return failure(bounded.error());
     Json document;
     try {

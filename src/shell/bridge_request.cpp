@@ -42,7 +42,7 @@ Result<BridgeRequest> parse_bridge_request(Json&& message)
 
 Result<BridgeRequest> read_bridge_request(std::string_view text)
 {
-    if (auto bounded = check_json_depth(text); !bounded)
+    if (auto bounded = screen_json_text(text); !bounded)
         return failure("Malformed bridge request: " + bounded.error());
     auto message = Json::parse(text, nullptr, false);
     if (message.is_discarded())

@@ -492,6 +492,8 @@ TEST(BackupImport, RejectsInTheOrderOfItsStepsAndWritesNothing)
             "Invalid backup file: parse error at line 3, column 13: syntax error "
             "while parsing value - unexpected '}'; expected '[', '{', or a literal" },
         { "not an object", "[]", false, false, "Invalid backup file: invalid type: expected an object" },
+        { "a NUL byte after the document", std::string("{}\0garbage", 10), false, false,
+            "Invalid backup file: unexpected NUL byte at byte 3" },
         { "nested too deep", "{\"items\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}", false,
             false, "Invalid backup file: nested deeper than 128 levels at byte 137" },
         { "no settings", without("settings"), false, false, "Invalid backup file: missing field `settings`" },

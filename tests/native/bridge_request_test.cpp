@@ -92,6 +92,16 @@ TEST(BridgeRequest, DeepNestingIsRefusedBeforeItIsWalked)
     EXPECT_EQ(std::get<CommandCall>(*at_limit).args.at("a"), "[[[{{{");
 }
 
+// The JSON reader would stop at a NUL byte and take what came before it for
+// the whole request.
+TEST(BridgeRequest, ANulByteIsRefusedNotTakenForTheEnd)
+{
+    using namespace std::string_literals;
+    auto request = read_bridge_request("{\"command\":\"get_view_counts\"}\0{\"junk\""s);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.error(), "Malformed bridge request: unexpected NUL byte at byte 30");
+}
+
 TEST(BridgeRequest, TextThatIsNotJsonIsRefused)
 {
     for (char const* text : { "", "{", "{\"command\":}", "\xff" }) {
