@@ -64,6 +64,14 @@ describe("with the shell", () => {
     await assert.rejects(shell.invoke("get_items", { view: "Inbox" }), (reason) => reason === "Unknown view: Inbox");
   });
 
+  test("texts cross whole, U+0000 included, and answers find their own calls", async () => {
+    const refusal = "Command `get_items\u0000x` is not allowed in window `main`";
+    installFakeShell((request) => (request.command === "ok" ? { title: "a\u0000b" } : new Error(refusal)));
+    const [refused, answered] = await Promise.allSettled([shell.invoke("get_items\u0000x"), shell.invoke("ok")]);
+    assert.equal(refused.reason, refusal);
+    assert.deepEqual(answered.value, { title: "a\u0000b" });
+  });
+
   test("delivered events reach every listener of that name until it stops listening", () => {
     const heard = [];
     const stopFirst = shell.listen("file-drop", (payload, name) => heard.push(["first", name, payload]));
