@@ -23,9 +23,9 @@ for (const { closeToTray, how, outcome } of cases) {
       const main = await waitForWindow("Quorvel", app.pid, "IsViewable");
 
       if (how === "page") {
-        await app.script(`const shell = await import("./shell.js"); await shell.currentWindow.close();`).catch(() => {
-          // the page may be gone before it hears the answer
-        });
+        // Not waiting for the answer: a page whose window closes may be gone
+        // before it hears one, and the driver would wait for it for ever.
+        await app.script(`const shell = await import("./shell.js"); shell.currentWindow.close().catch(() => {}); return null;`);
       } else {
         python("close_window.py", main.id);
       }
