@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,11 +35,11 @@ public:
 private:
     void answer(char kind, std::string const& text)
     {
-        std::string reply;
-        reply.reserve(text.size() + 1);
-        reply += kind;
-        reply += text;
-        g_autoptr(GBytes) bytes = g_bytes_new(reply.data(), reply.size());
+        // One copy of a long answer (a list of every item), not two.
+        auto* reply = static_cast<char*>(g_malloc(text.size() + 1));
+        reply[0] = kind;
+        std::memcpy(reply + 1, text.data(), text.size());
+        g_autoptr(GBytes) bytes = g_bytes_new_take(reply, text.size() + 1);
         g_autoptr(JSCValue) value = jsc_value_new_string_from_bytes(m_context, bytes);
         webkit_script_message_reply_return_value(m_reply, value);
     }
