@@ -27,7 +27,7 @@ import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { askUser } from "./components/dialog.js";
-import { closeInspector } from "./components/inspector.js";
+import { closeInspector, refreshInspector } from "./components/inspector.js";
 import { COMPLETED_VIEWS, renderItemList } from "./components/item-list.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
@@ -201,8 +201,11 @@ async function showCompletedList(view, navigation) {
   renderItemList(items, view);
 }
 
-/** Shows the named view, drawn from a fresh read. */
-export async function navigateTo(view) {
+/**
+ * Shows the named view, drawn from a fresh read. A `refresh` of the view on
+ * screen keeps the drawer open, with what was typed in it.
+ */
+export async function navigateTo(view, { refresh = false } = {}) {
   navigationCount += 1;
   const navigation = navigationCount;
 
@@ -210,7 +213,8 @@ export async function navigateTo(view) {
   // A changed fragment navigates once more, to the same view.
   if (fragmentView() !== view) location.hash = view;
 
-  closeInspector();
+  if (refresh) refreshInspector();
+  else closeInspector();
   for (const entry of document.querySelectorAll(".nav-item")) {
     entry.classList.toggle("active", entry.dataset.view === view);
   }
@@ -240,7 +244,7 @@ export async function navigateTo(view) {
 export async function refreshCurrentView() {
   try {
     const view = store.get("currentView");
-    if (view !== "settings") await navigateTo(view);
+    if (view !== "settings") await navigateTo(view, { refresh: true });
   } finally {
     await refreshCounts();
   }
@@ -446,6 +450,8 @@ function listenToNativeEvents() {
     refreshCurrentView();
     showToast(TEXT_REMINDER_ARRIVED, "info");
   });
+  // Another window (the quick-capture window) changed items: re-read, quietly.
+  listen(ITEMS_CHANGED, () => refreshCurrentView());
 }
 
 // ---- Start-up --------------------------------------------------------------------

@@ -10,6 +10,7 @@
 import { addItem, detectItemType, getAllSettings } from "./api.js";
 import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
 import { initMenu } from "./components/menu.js";
+import { refreshPresetLabels } from "./components/moment-choice.js";
 import { applyThemeOf, THEME_CHANGED } from "./theme.js";
 import { formatTime, resolveSchedule } from "./utils/date-utils.js";
 
@@ -20,6 +21,8 @@ const LOG_CLIPBOARD = "Could not read clipboard:";
 const LOG_ADD = "Failed to add item via QC:";
 const LOG_HIDE = "Could not hide the window:";
 const LOG_NOTIFY = "Could not tell the other windows about the new item:";
+// The native event that tells the other windows items changed.
+const ITEMS_CHANGED_EVENT = "items-changed";
 
 // Enter always means tomorrow, whatever the settings say.
 const ENTER_KEY_PRESET = "tomorrow";
@@ -63,6 +66,7 @@ async function applyStoredTheme() {
 // The button Enter presses says what time it means, as of this opening.
 function showEnterTime() {
   if (enterTime) enterTime.textContent = formatTime(resolveSchedule(ENTER_KEY_PRESET));
+  refreshPresetLabels(document);
 }
 
 function hidePill() {
@@ -146,8 +150,8 @@ async function save(presetKey) {
   hideWindow();
   input.value = "";
   hidePill();
-  // The main window re-reads its view and counts on this event.
-  emit("reminder-fired").catch((error) => console.error(LOG_NOTIFY, error));
+  // The main window re-reads its view and counts on this event, quietly.
+  emit(ITEMS_CHANGED_EVENT).catch((error) => console.error(LOG_NOTIFY, error));
 }
 
 function onKeyDown(event) {
