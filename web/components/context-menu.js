@@ -27,7 +27,7 @@ const ITEM_ELEMENTS = ".item-card, .all-row";
 function entriesFor(item, bus, element) {
   const done = item.status === "done";
   // As the card itself deletes: a finished item of Today can be undone.
-  const forGood = element.dataset.deleteForGood ? element.dataset.deleteForGood === "true" : done;
+  const forGood = done && element.dataset.deleteForGood !== "false";
   const entries = [];
   if (done) {
     // Unlike a card's Restore, no message.
