@@ -322,24 +322,70 @@ describe("saving from the schedule sheet", () => {
 });
 
 describe("the sheet's own time", () => {
-  test("Pick Date & Time fills in today's date in UTC; Set Reminder sends that local date and time", async (t) => {
-    // 21:30 in New York is already the 13th in UTC.
-    mockClock(t)("2024-06-12 21:30");
-    showSheetFor([TYPED]);
-    assert.equal(byId("schedule-custom").hidden, true);
-    click(byId("schedule-custom-btn"));
-    assert.equal(byId("schedule-custom").hidden, false);
-    assert.equal(byId("schedule-date").value, "2024-06-13");
-    assert.equal(document.activeElement, byId("schedule-date"));
-    assert.equal(byId("schedule-time").value, formatClock("09:00"), "the time starts at 09:00, in the page's clock style");
-    assert.deepEqual(added(), [], "nothing is saved yet");
+  // New York, west of Greenwich: in the evening the UTC date is already tomorrow.
+  // now, the date and time the fields start at
+  for (const [now, date, time] of [
+    ["2024-06-12 19:59", "2024-06-12", "20:30"],
+    ["2024-06-12 20:01", "2024-06-12", "21:00"],
+    ["2024-06-12 20:59", "2024-06-12", "21:30"],
+    ["2024-06-12 23:10", "2024-06-13", "00:00"],
+    ["2024-06-12 14:10", "2024-06-12", "15:00"],
+  ]) {
+    test(`Pick Date & Time at ${now} starts on the local date at ${time}; Set Reminder sends what the fields hold`, async (t) => {
+      mockClock(t)(now);
+      showSheetFor([TYPED]);
+      assert.equal(byId("schedule-custom").hidden, true);
+      click(byId("schedule-custom-btn"));
+      assert.equal(byId("schedule-custom").hidden, false);
+      assert.equal(byId("schedule-date").value, date);
+      assert.equal(document.activeElement, byId("schedule-date"));
+      assert.equal(byId("schedule-time").value, formatClock(time), "in the page's clock style");
+      assert.deepEqual(added(), [], "nothing is saved yet");
 
-    byId("schedule-time").value = "14:30";
-    click(byId("schedule-custom-save"));
-    await until(() => !sheetShown(), "the sheet to close");
-    assert.deepEqual(added().map((item) => item.scheduled_at), [utc("2024-06-13 14:30")]);
-    assert.equal(byId("schedule-custom").hidden, true);
-  });
+      click(byId("schedule-custom-save"));
+      await until(() => !sheetShown(), "the sheet to close");
+      assert.deepEqual(added().map((item) => item.scheduled_at), [utc(`${date} ${time}`)]);
+      assert.deepEqual(toastList(), [["Scheduled!", "success"]]);
+      assert.equal(byId("schedule-custom").hidden, true);
+    });
+  }
+
+  for (const [answer, saved] of [
+    [false, false],
+    [true, true],
+  ]) {
+    test(`a chosen moment already past asks first; ${saved ? "saved when the user agrees" : "nothing saved when the user declines"}`, async (t) => {
+      mockClock(t)("2024-06-12 15:00");
+      const asked = answerDialogs(() => answer);
+      showSheetFor([TYPED]);
+      click(byId("schedule-custom-btn"));
+      byId("schedule-time").value = "09:00";
+      click(byId("schedule-custom-save"));
+      await settle();
+      await settle();
+      assert.equal(asked.length, 1);
+      assert.deepEqual(added().map((item) => item.scheduled_at), saved ? [utc("2024-06-12 09:00")] : []);
+      assert.equal(sheetShown(), !saved);
+    });
+  }
+
+  // now, what Later Today says and sends
+  for (const [now, label, moment] of [
+    ["2024-06-12 19:59", "Later Today", "2024-06-12 20:00"],
+    ["2024-06-12 20:01", "Tomorrow Evening", "2024-06-13 20:00"],
+    ["2024-06-12 20:59", "Tomorrow Evening", "2024-06-13 20:00"],
+    ["2024-06-12 23:10", "Tomorrow Evening", "2024-06-13 20:00"],
+  ]) {
+    test(`at ${now} the Later Today choice reads "${label}" and saves ${moment}`, async (t) => {
+      mockClock(t)(now);
+      showSheetFor([TYPED]);
+      const button = byId("schedule-modal").querySelector('[data-schedule="later_today"]');
+      assert.equal(button.textContent.trim(), label);
+      click(button);
+      await until(() => !sheetShown(), "the sheet to close");
+      assert.deepEqual(added().map((item) => item.scheduled_at), [utc(moment)]);
+    });
+  }
 
   test("Set Reminder without a date says so and sends nothing", async () => {
     showSheetFor([TYPED]);

@@ -127,7 +127,7 @@ describe("capture", () => {
     ]);
     assert.deepEqual(commandNames(sent), ["add_item", "window:hide", "event:emit"]);
     assert.equal(hides()[0].label, undefined, "hides its own window");
-    assert.deepEqual(emitted(), ["reminder-fired"]);
+    assert.deepEqual(emitted(), ["items-changed"], "a change of items, not a reminder");
     assert.equal(field().value, "");
     assert.equal(pill().hidden, true);
   });
@@ -149,8 +149,27 @@ describe("capture", () => {
       await settle();
       const [item] = added();
       assert.deepEqual([item.scheduled_at, item.category, item.item_type], [scheduled, category, "link"], key);
-      assert.deepEqual(emitted(), ["reminder-fired"], key);
+      assert.deepEqual(emitted(), ["items-changed"], key);
       assert.equal(field().value, "", key);
+    }
+  });
+
+  test("late in the evening Later Today reads Tomorrow Evening at each opening, and saves tomorrow at 20:00", async (t) => {
+    const at = mockClock(t);
+    for (const [now, label, scheduled] of [
+      ["2024-06-12 19:59", "Later Today", utc("2024-06-12 20:00")],
+      ["2024-06-12 20:01", "Tomorrow Evening", utc("2024-06-13 20:00")],
+      ["2024-06-12 23:10", "Tomorrow Evening", utc("2024-06-13 20:00")],
+    ]) {
+      at(now);
+      globalThis.__quorvelShell.receive("quick-capture-opened", null);
+      await settle();
+      assert.equal(button("later_today").textContent.trim(), label, now);
+      sent.length = 0;
+      field().value = "stretch";
+      click(button("later_today"));
+      await settle();
+      assert.equal(added()[0].scheduled_at, scheduled, now);
     }
   });
 

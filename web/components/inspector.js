@@ -251,7 +251,7 @@ function onClick(event) {
 
 // Escape closes the drawer wherever the focus is, saving what was typed.
 function onKeyDown(event) {
-  if (event.key === "Escape" && current) closeInspector();
+  if (event.key === "Escape" && drawer.root.classList.contains("open")) closeInspector();
 }
 
 /**
