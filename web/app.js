@@ -400,7 +400,7 @@ async function receiveDrop(payload) {
   // An address dropped on a text field is that field's text (the field
   // takes it itself), not a new item; files are items wherever they land.
   const { x, y } = payload?.position ?? {};
-  const under = Number.isFinite(x) && Number.isFinite(y) ? document.elementFromPoint(x, y) : null;
+  const under = Number.isFinite(x) && Number.isFinite(y) ? document.elementFromPoint?.(x, y) : null;
   if (under?.closest?.("input, textarea, [contenteditable]:not([contenteditable='false'])")) payload = { ...payload, links: [] };
   const pending = await pendingFromDrop(payload);
   if (pending.length === 0) return;

@@ -132,6 +132,49 @@ describe("a drop", () => {
     });
   }
 
+  test("of a file and two dragged web addresses makes one pending link each, titled with the page title when given", async () => {
+    answerDrop({ duplicateOf: { "https://example.org/old": "Old link" } });
+    answers.detect_item_type_cmd = ({ source }) =>
+      source.startsWith("http") ? { item_type: "url", category: "visit" } : { item_type: "document", category: "read" };
+    const questions = recordQuestions(true);
+    receive("file-drop", {
+      paths: ["/d/a.pdf"],
+      links: [
+        { url: "https://example.org/read", title: "Slow reading \u2014 a guide" },
+        { url: "https://example.org/old", title: null },
+      ],
+    });
+    await until(sheetShown, "the schedule sheet");
+    assert.equal(sheetTitle(), TITLE_FOR(3));
+    assert.deepEqual(questions, [`${DUPLICATE}\n"Old link"\n\n${ADD_AGAIN}`]);
+    assert.deepEqual(store.get("pendingItems").slice(1), [
+      { title: "Slow reading \u2014 a guide", item_type: "url", category: "visit", source_path: "https://example.org/read" },
+      { title: "https://example.org/old", item_type: "url", category: "visit", source_path: "https://example.org/old" },
+    ]);
+    assert.deepEqual(commandNames(sent).filter((name) => PER_PATH.includes(name)), [
+      ...PER_PATH,
+      "detect_item_type_cmd",
+      "check_duplicate",
+      "detect_item_type_cmd",
+      "check_duplicate",
+    ]);
+  });
+
+  test("of a web address onto a text field leaves it to the field: no item", async () => {
+    answerDrop();
+    const field = byId("schedule-note-input");
+    const original = document.elementFromPoint;
+    document.elementFromPoint = () => field;
+    try {
+      receive("file-drop", { paths: [], links: [{ url: "https://example.org/", title: "x" }], position: { x: 10, y: 10 } });
+      await settle();
+      assert.equal(sheetShown(), false);
+      assert.deepEqual(commandNames(sent).filter((name) => PER_PATH.includes(name)), []);
+    } finally {
+      document.elementFromPoint = original;
+    }
+  });
+
   test("of one file titles the sheet with its name", async () => {
     answerDrop();
     receive("file-drop", { paths: ["/home/ana/Quarterly report.pdf"] });
