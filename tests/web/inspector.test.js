@@ -162,6 +162,17 @@ describe("nothing typed is lost", () => {
     assert.equal(rows.get(ITEM.id).note, "typed before the reminder");
   });
 
+  test("a refresh keeps a return date and time being typed", async () => {
+    storedItems([ITEM]);
+    openInspector(ITEM);
+    byId("inspector-return-date").value = "2031-01-02";
+    byId("inspector-return-date").dispatchEvent(new window.Event("input", { bubbles: true }));
+    byId("inspector-return-time").value = "7:45 pm";
+    byId("inspector-return-time").dispatchEvent(new window.Event("input", { bubbles: true }));
+    await refreshInspector();
+    assert.deepEqual([byId("inspector-return-date").value, byId("inspector-return-time").value], ["2031-01-02", "7:45 pm"]);
+  });
+
   test("a refresh with nothing typed shows the stored texts as they now are", async () => {
     const { rows } = storedItems([ITEM]);
     openInspector(ITEM);
@@ -206,6 +217,13 @@ describe("nothing typed is lost", () => {
     assert.deepEqual(writes(), []);
     assert.equal(toasts()[0].type, "error");
     assert.match(toasts()[0].text, /deleted/);
+  });
+
+  test("opened again on the item it shows, it keeps what was typed", () => {
+    openInspector(ITEM);
+    byId("inspector-note").value = "half a thought";
+    openInspector(ITEM);
+    assert.equal(byId("inspector-note").value, "half a thought");
   });
 
   test("opening another item saves what was typed for the first", async (t) => {

@@ -39,6 +39,8 @@ let drawer = null;
 // The item the drawer shows, as last read, and whether it has gone.
 let current = null;
 let gone = false;
+// Whether the user has changed the return date or time since they were filled.
+let returnTyped = false;
 
 // Unmarks the card the drawer was opened from, when the drawer moves on.
 function clearActiveCard() {
@@ -67,10 +69,14 @@ function showFacts(item) {
   drawer.path.value = item.source_path || TEXT_NO_SOURCE;
   const moment = returnMoment(item);
   drawer.returnText.textContent = moment ? formatDateAndTime(moment) : TEXT_SOMEDAY;
-  const start = moment && Date.parse(moment) > Date.now() ? new Date(moment) : null;
-  const suggested = suggestedDateAndTime();
-  drawer.returnDate.value = start ? localDateString(start) : suggested.date;
-  drawer.returnTime.value = formatClock(start ? `${String(start.getHours()).padStart(2, "0")}:${String(start.getMinutes()).padStart(2, "0")}` : suggested.time);
+  if (!returnTyped) {
+    // A moment ahead is offered as it is; otherwise the next half hour at least 30 minutes ahead.
+    const start = moment && Date.parse(moment) > Date.now() ? new Date(moment) : null;
+    const suggested = suggestedDateAndTime();
+    const clock = start ? `${String(start.getHours()).padStart(2, "0")}:${String(start.getMinutes()).padStart(2, "0")}` : suggested.time;
+    drawer.returnDate.value = start ? localDateString(start) : suggested.date;
+    drawer.returnTime.value = formatClock(clock);
+  }
   const added = item.created_at ? formatDateAndTime(item.created_at) : "";
   drawer.facts.textContent = TEXT_ADDED(typeName(String(item.item_type ?? "task")), added);
   drawer.notice.hidden = !gone;
@@ -87,13 +93,18 @@ function showFacts(item) {
 export function openInspector(item) {
   clearActiveCard();
   if (!drawer || !item) return;
+  // Opened again on the item it shows, it keeps what was typed.
+  const keepTyped = current?.id === item.id && hasEdits();
   if (current && current.id !== item.id) flushEdits();
   current = item;
   gone = false;
   drawer.root.classList.add("open");
-  drawer.title.value = item.title ?? "";
-  drawer.note.value = item.note ?? "";
-  drawer.heading.textContent = item.title || TEXT_DETAILS;
+  if (!keepTyped) {
+    returnTyped = false;
+    drawer.title.value = item.title ?? "";
+    drawer.note.value = item.note ?? "";
+    drawer.heading.textContent = item.title || TEXT_DETAILS;
+  }
   showFacts(item);
 }
 
@@ -102,6 +113,7 @@ export function closeInspector() {
   if (current) flushEdits();
   current = null;
   gone = false;
+  returnTyped = false;
   drawer?.root.classList.remove("open");
   clearActiveCard();
 }
@@ -218,6 +230,7 @@ async function setReturnTime() {
   }
   const moment = getCustomDateTime(date, time);
   if (!(await confirmMoment(moment))) return;
+  returnTyped = false;
   await changeReturn((item) => snoozeItem(item.id, moment), TEXT_RESCHEDULED);
 }
 
@@ -279,6 +292,7 @@ export function initInspector(root, { bus }) {
     save: part("inspector-save"),
   };
   initClockField(drawer.returnTime);
+  for (const field of [drawer.returnDate, drawer.returnTime]) field.addEventListener("input", () => (returnTyped = true));
   root.addEventListener("click", onClick);
   root.ownerDocument.addEventListener("keydown", onKeyDown);
 }
