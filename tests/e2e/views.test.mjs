@@ -381,12 +381,13 @@ test("the schedule sheet's own time field words its time in the page's clock sty
   const shown = await app.script(
     `const { store } = await import("./store.js");
      const { showScheduleSheet } = await import("./components/schedule-sheet.js");
-     const { formatClock } = await import("./utils/date-utils.js");
+     const { formatClock, suggestedDateAndTime } = await import("./utils/date-utils.js");
      store.set("pendingItems", [{ title: "Renew the bike insurance", item_type: "task", category: "do" }]);
      showScheduleSheet();
      document.getElementById("schedule-custom-btn").click();
      await new Promise((resolve) => setTimeout(resolve, 250));
-     return [document.getElementById("schedule-time").value, formatClock("09:00")];`,
+     // It starts half an hour ahead at least, worded as every other time.
+     return [document.getElementById("schedule-time").value, formatClock(suggestedDateAndTime().time)];`,
   );
   assert.equal(shown[0], shown[1]);
   screenshot(screenshotPath("views/schedule-sheet-light.png"), window);
