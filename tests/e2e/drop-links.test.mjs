@@ -10,7 +10,7 @@ import { query } from "./support/helpers.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { navigate, waitOnPage, waitForToast } from "./support/views.mjs";
-import { QUICK_CAPTURE_KEYS, dragLink, findWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
+import { QUICK_CAPTURE_KEYS, dragLink, dragText, findWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
 
 const TEXT_SCHEDULED = "Scheduled!";
 const TEXT_QC_TITLE = "Quick Capture";
@@ -48,6 +48,21 @@ test("a link dragged from a browser onto the main window becomes a link item tit
   await app.driver.findElement(By.css('#schedule-options [data-schedule="tomorrow"]')).click();
   await waitForToast(app, TEXT_SCHEDULED);
   assert.deepEqual(rowsFor(url), [[title, "url", "visit", url, "scheduled"]]);
+});
+
+test("plain words dragged from another program are not announced: there is nothing to add", async () => {
+  await app.script(`
+    const shell = await import("./shell.js");
+    globalThis.e2eReports = [];
+    for (const name of ["drag-over", "drag-leave", "file-drop"]) {
+      shell.listen(name, (payload) => globalThis.e2eReports.push({ name, payload }));
+    }
+    return null;`);
+  const main = findWindow("Quorvel", app.pid);
+  const target = { x: main.x + Math.round(main.width / 2), y: main.y + 150 };
+  await dragText("just a few words", [[target.x - 20, target.y - 10], [target.x, target.y]], { beforeRelease: () => sleep(300) });
+  await sleep(300);
+  assert.deepEqual(await app.script("return globalThis.e2eReports;"), [], "no drop feedback, no drop");
 });
 
 test("a link dropped on the quick-capture window is captured there, titled with the page's title", async () => {

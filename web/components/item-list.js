@@ -8,15 +8,7 @@
 // card keeps the Item object it was drawn from; every change is followed by
 // a refresh that draws new cards in its place.
 
-import {
-  completeItem,
-  deleteItem,
-  hardDeleteItem,
-  openItem,
-  pickFile,
-  relocateFile,
-  restoreItem,
-} from "../api.js";
+import { completeItem, deleteItem, hardDeleteItem, openItem, pickFile, relocateFile, restoreItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
@@ -134,8 +126,7 @@ export async function removeItem(item, { permanently }) {
   }
   const undo = undoAction(earlier);
   if (permanently) {
-    undo.onExpire = () =>
-      hardDeleteItem(item.id).catch((reason) => showToast(String(reason), "error"));
+    undo.onExpire = () => hardDeleteItem(item.id).catch((reason) => showToast(String(reason), "error"));
   }
   showToast(permanently ? TEXT_PERMANENTLY_DELETED : TEXT_DELETED, "info", UNDO_DURATION_MS, undo);
   announceItemsChanged();

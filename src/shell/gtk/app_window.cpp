@@ -102,6 +102,20 @@ bool offers_drop(GtkWidget* view, GdkDragContext* context)
     return false;
 }
 
+// Whether the drag offers a form that is always a file or an address (plain
+// text is one only when it reads as a web address).
+bool offers_file_or_address(GdkDragContext* context)
+{
+    for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+        g_autofree char* name = gdk_atom_name(GDK_POINTER_TO_ATOM(target->data));
+        if (name
+            && (std::strcmp(name, "text/uri-list") == 0 || std::strcmp(name, "text/x-moz-url") == 0
+                || std::strcmp(name, "_NETSCAPE_URL") == 0))
+            return true;
+    }
+    return false;
+}
+
 // The forms the web view does not ask for itself (a browser's link with its
 // page title), asked for once per drag by the window.
 constexpr std::array<char const*, 2> TITLED_LINK_TARGETS { "text/x-moz-url", "_NETSCAPE_URL" };
@@ -377,9 +391,19 @@ gboolean AppWindow::on_drag_motion(GtkWidget* view, GdkDragContext* context, gin
                 gtk_drag_get_data(view, context, atom, time);
             }
         }
-        self->deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
+        // Plain text is announced once it has arrived and reads as an address.
+        if (offers_file_or_address(context))
+            self->announce_drag(x, y);
     }
     return FALSE;
+}
+
+void AppWindow::announce_drag(gint x, gint y)
+{
+    if (m_drag_announced)
+        return;
+    m_drag_announced = true;
+    deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
 }
 
 void AppWindow::on_drag_leave(GtkWidget*, GdkDragContext*, guint, AppWindow* self)
@@ -395,12 +419,13 @@ gboolean AppWindow::on_drag_leave_timeout(gpointer data)
     self->m_leave_source = 0;
     self->m_drag_inside = false;
     self->m_drag = {};
-    self->deliver("drag-leave", "null");
+    if (std::exchange(self->m_drag_announced, false))
+        self->deliver("drag-leave", "null");
     return G_SOURCE_REMOVE;
 }
 
 void AppWindow::on_drag_data_received(
-    GtkWidget* view, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, AppWindow* self)
+    GtkWidget* view, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint, AppWindow* self)
 {
     g_autofree char* target = gdk_atom_name(gtk_selection_data_get_target(data));
     if (!target)
@@ -420,12 +445,15 @@ void AppWindow::on_drag_data_received(
     auto const* bytes = reinterpret_cast<char const*>(gtk_selection_data_get_data(data));
     if (bytes)
         read_drop_data(name, std::string_view(bytes, static_cast<std::size_t>(length)), self->m_drag);
+    if (self->m_drag_inside && !self->m_drag.empty())
+        self->announce_drag(x, y);
 }
 
 gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, AppWindow* self)
 {
     self->cancel_pending_leave();
-    bool const reported = std::exchange(self->m_drag_inside, false);
+    self->m_drag_inside = false;
+    bool const reported = std::exchange(self->m_drag_announced, false);
     auto const contents = std::exchange(self->m_drag, {});
     if (!reported)
         return FALSE;

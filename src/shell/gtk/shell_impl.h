@@ -100,6 +100,8 @@ private:
     static void on_view_close(WebKitWebView*, AppWindow*);
 
     void cancel_pending_leave();
+    // Tells the page a drag of files or addresses is over the window, once a drag.
+    void announce_drag(gint x, gint y);
     void disconnect_all();
 
     Shell::Impl& m_shell;
@@ -114,6 +116,7 @@ private:
     DropContents m_drag;
     std::vector<std::string> m_own_requests;
     bool m_drag_inside = false;
+    bool m_drag_announced = false;
     guint m_leave_source = 0;
 };
 

@@ -2,7 +2,8 @@
 can be dragged as a text/uri-list: drag_source.py PATH... With --link URL
 TITLE it offers a web address as a browser does instead: text/uri-list,
 text/x-moz-url (UTF-16, the address and the page title) and text/plain.
-Prints "ready" once it is shown and "ended" once a drag from it is over."""
+With --text TEXT it offers plain text alone. Prints "ready" once it is shown
+and "ended" once a drag from it is over."""
 import sys
 
 import gi
@@ -12,7 +13,8 @@ gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 link = sys.argv[2:4] if len(sys.argv) >= 4 and sys.argv[1] == "--link" else None
-uris = [link[0]] if link else [GLib.filename_to_uri(path, None) for path in sys.argv[1:]]
+text = sys.argv[2] if len(sys.argv) >= 3 and sys.argv[1] == "--text" else None
+uris = [link[0]] if link else [] if text is not None else [GLib.filename_to_uri(path, None) for path in sys.argv[1:]]
 
 window = Gtk.Window(title="e2e drag source")
 window.set_decorated(False)
@@ -24,7 +26,10 @@ window.add(source)
 
 MOZ_URL = 100
 source.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
-source.drag_source_add_uri_targets()
+if text is not None:
+    source.drag_source_add_text_targets()
+else:
+    source.drag_source_add_uri_targets()
 if link:
     targets = source.drag_source_get_target_list()
     targets.add(Gdk.Atom.intern("text/x-moz-url", False), 0, MOZ_URL)
@@ -32,7 +37,9 @@ if link:
 
 
 def on_get(_widget, _context, data, info, _time):
-    if info == MOZ_URL:
+    if text is not None:
+        data.set_text(text, -1)
+    elif info == MOZ_URL:
         data.set(data.get_target(), 8, f"{link[0]}\n{link[1]}".encode("utf-16-le"))
     elif link and data.get_target().name() != "text/uri-list":
         data.set_text(link[0], -1)

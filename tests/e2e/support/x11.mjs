@@ -119,6 +119,11 @@ export async function dragLink(url, title, waypoints, options = {}) {
   await dragFromSource(["--link", url, title], waypoints, options);
 }
 
+/** Drags plain text out of another program, as dragFiles drags files. */
+export async function dragText(text, waypoints, options = {}) {
+  await dragFromSource(["--text", text], waypoints, options);
+}
+
 async function dragFromSource(args, waypoints, { beforeRelease } = {}) {
   const source = start(PYTHON, [join(supportDir, "drag_source.py"), ...args]);
   try {
