@@ -17,6 +17,7 @@ import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
 import { displayTitle, newestFirst, showsItem, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
+import { readBeforeChange } from "./undo.js";
 import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
@@ -206,11 +207,16 @@ function undoAction(entries) {
 async function runBulk(targets, act, successText, successType) {
   if (busy || targets.length === 0) return;
   busy = true;
-  const changed = await actOnEach(targets, act);
+  // Each item as stored just before its change, for the undo to put back.
+  const earlier = new Map();
+  const changed = await actOnEach(targets, async (item) => {
+    earlier.set(item.id, await readBeforeChange(item));
+    await act(item);
+  });
   busy = false;
   for (const item of changed) selected.delete(item.id);
   if (changed.length > 0) {
-    showToast(successText(changed.length), successType, UNDO_DURATION_MS, undoAction(changed));
+    showToast(successText(changed.length), successType, UNDO_DURATION_MS, undoAction(changed.map((item) => earlier.get(item.id))));
   }
   // Only a complete run leaves nothing selected to try again.
   if (changed.length === targets.length) selected.clear();
