@@ -82,8 +82,7 @@ void run_reminder_check(std::string const& db_path, ReminderCheck check, shell::
     // The user's switch silences the notifications only: everything else of a
     // check (marking, logging, broadcasting) happens either way.
     bool const show = db::read_switch(*db, db::NOTIFICATIONS_ENABLED);
-    bool const summary
-        = (check == ReminderCheck::AtStartup && due->size() >= 2) || due->size() > MOST_SHOWN_ONE_BY_ONE;
+    bool const summary = (check == ReminderCheck::AtStartup && due->size() >= 2) || due->size() > MOST_SHOWN_ONE_BY_ONE;
     if (summary) {
         if (show)
             notifier.notify(SUMMARY_TITLE, summary_body(*due));

@@ -86,7 +86,8 @@ private:
 // The value a field is stored as: a flag is the integer 0 or 1.
 // The moment an item comes back: its snooze time when it has one, else its
 // scheduled time. A text that is no time is compared as the text itself.
-std::optional<std::string> return_key(std::optional<std::string> const& snoozed, std::optional<std::string> const& scheduled)
+std::optional<std::string> return_key(
+    std::optional<std::string> const& snoozed, std::optional<std::string> const& scheduled)
 {
     auto const& moment = snoozed ? snoozed : scheduled;
     if (!moment)
@@ -187,8 +188,8 @@ Result<Item> update_item(Connection& db, UpdateItem const& change)
     auto const scheduled_at = change.scheduled_at ? change.scheduled_at : current->scheduled_at;
     // A reminder already shown stays shown unless the item now comes back at
     // another moment: a changed title or note must not announce it again.
-    bool const moment_changed = return_key(current->snoozed_until, scheduled_at)
-        != return_key(current->snoozed_until, current->scheduled_at);
+    bool const moment_changed
+        = return_key(current->snoozed_until, scheduled_at) != return_key(current->snoozed_until, current->scheduled_at);
     auto ok = db.run("UPDATE items SET title=?1, note=?2, category=?3, priority=?4, scheduled_at=?5, source_path=?6, "
                      "status=?7, updated_at=?8, reminder_fired=?9, tags=?10 WHERE id=?11",
         change.title.value_or(current->title), change.note ? change.note : current->note,
@@ -218,8 +219,7 @@ Result<Item> reopen_item(Connection& db, std::string const& id)
     std::string const status = current->scheduled_at ? "scheduled" : "inbox";
     // The fired mark stays: a restored item whose reminder was shown is not
     // announced a second time for the same moment.
-    if (auto ok = db.run("UPDATE items SET status=?1, completed_at=NULL, updated_at=?2 WHERE id=?3",
-            status, now, id);
+    if (auto ok = db.run("UPDATE items SET status=?1, completed_at=NULL, updated_at=?2 WHERE id=?3", status, now, id);
         !ok)
         return failure("Failed to restore item: " + ok.error());
     return fetch_item(db, id);
@@ -244,8 +244,8 @@ Result<Item> snooze_until(Connection& db, std::string const& id, std::string con
         return failure(current.error());
     // Snoozed to the very moment it already comes back at, an item whose
     // reminder was shown is not announced again.
-    bool const keep_fired
-        = current->reminder_fired && return_key(until, std::nullopt) == return_key(current->snoozed_until, current->scheduled_at);
+    bool const keep_fired = current->reminder_fired
+        && return_key(until, std::nullopt) == return_key(current->snoozed_until, current->scheduled_at);
     if (auto ok = db.run("UPDATE items SET snoozed_until=?1, reminder_fired=?4, scheduled_at=?1, status='scheduled', "
                          "updated_at=?2 WHERE id=?3",
             until, now, id, std::int64_t { keep_fired });
@@ -256,8 +256,9 @@ Result<Item> snooze_until(Connection& db, std::string const& id, std::string con
 
 Result<Item> put_back_item(Connection& db, Item const& earlier)
 {
-    if (auto ok = db.run("UPDATE items SET status=?1, category=?2, scheduled_at=?3, snoozed_until=?4, reminder_fired=?5, "
-                         "completed_at=?6, updated_at=?7 WHERE id=?8",
+    if (auto ok
+        = db.run("UPDATE items SET status=?1, category=?2, scheduled_at=?3, snoozed_until=?4, reminder_fired=?5, "
+                 "completed_at=?6, updated_at=?7 WHERE id=?8",
             earlier.status, earlier.category, earlier.scheduled_at, earlier.snoozed_until,
             std::int64_t { earlier.reminder_fired }, earlier.completed_at, earlier.updated_at, earlier.id);
         !ok)

@@ -14,9 +14,9 @@ constexpr std::array<std::string_view, 7> TARGETS { "text/uri-list", "text/x-moz
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size()
-        && std::equal(prefix.begin(), prefix.end(), text.begin(),
-            [](char a, char b) { return a == static_cast<char>(std::tolower(static_cast<unsigned char>(b))); });
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return a == static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
+    });
 }
 
 std::string_view trimmed(std::string_view text)
@@ -117,7 +117,8 @@ void read_pairs(std::string_view text, DropContents& into)
 
 void DropContents::add_link(std::string url, std::string title)
 {
-    auto const same = std::find_if(links.begin(), links.end(), [&](DroppedLink const& link) { return link.url == url; });
+    auto const same
+        = std::find_if(links.begin(), links.end(), [&](DroppedLink const& link) { return link.url == url; });
     if (same == links.end())
         links.push_back({ std::move(url), std::move(title) });
     else if (same->title.empty())

@@ -31,14 +31,16 @@ TEST(Drops, ABrowsersLinkIsReadFromEveryFormItOffersOnceWithItsTitle)
     read_drop_data("text/x-moz-url", utf16le("https://example.org/a?b=c\nSlow reading \u2014 a guide"), drop);
     read_drop_data("text/plain;charset=utf-8", "https://example.org/a?b=c", drop);
     EXPECT_TRUE(drop.file_uris.empty());
-    EXPECT_EQ(drop.links, (std::vector<DroppedLink> { { "https://example.org/a?b=c", "Slow reading \u2014 a guide" } }));
+    EXPECT_EQ(
+        drop.links, (std::vector<DroppedLink> { { "https://example.org/a?b=c", "Slow reading \u2014 a guide" } }));
 }
 
 TEST(Drops, FilesStayFileAddressesAndOnlyWebAddressesBecomeLinks)
 {
     DropContents drop;
     read_drop_data("text/uri-list",
-        "# a comment\r\nfile:///home/ana/a%20b.txt\r\nHTTPS://EXAMPLE.ORG/\r\nmailto:ana@example.org\r\nftp://x/\r\n", drop);
+        "# a comment\r\nfile:///home/ana/a%20b.txt\r\nHTTPS://EXAMPLE.ORG/\r\nmailto:ana@example.org\r\nftp://x/\r\n",
+        drop);
     read_drop_data("_NETSCAPE_URL", "http://example.net/page\nA page", drop);
     read_drop_data("text/plain", "not an address", drop);
     read_drop_data("text/plain", "https://two words.example/", drop);
@@ -52,6 +54,7 @@ TEST(Drops, WebAddressesAreOneLineOfHttpOrHttps)
 {
     for (char const* yes : { "http://a", "https://example.org/x?y#z", "HtTpS://a.b" })
         EXPECT_TRUE(is_web_address(yes)) << yes;
-    for (char const* no : { "", "http://", "https:/x", "file:///etc", "javascript:alert(1)", "https://a\nb", " https://a" })
+    for (char const* no :
+        { "", "http://", "https:/x", "file:///etc", "javascript:alert(1)", "https://a\nb", " https://a" })
         EXPECT_FALSE(is_web_address(no)) << no;
 }

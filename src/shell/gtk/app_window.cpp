@@ -372,7 +372,8 @@ gboolean AppWindow::on_motion(GtkWidget* view, GdkEventMotion* event, AppWindow*
     return FALSE;
 }
 
-gboolean AppWindow::on_drag_motion(GtkWidget* view, GdkDragContext* context, gint x, gint y, guint time, AppWindow* self)
+gboolean AppWindow::on_drag_motion(
+    GtkWidget* view, GdkDragContext* context, gint x, gint y, guint time, AppWindow* self)
 {
     if (!offers_drop(view, context))
         return FALSE;
@@ -384,9 +385,9 @@ gboolean AppWindow::on_drag_motion(GtkWidget* view, GdkDragContext* context, gin
         for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
             GdkAtom const atom = GDK_POINTER_TO_ATOM(target->data);
             g_autofree char* name = gdk_atom_name(atom);
-            if (name && std::find_if(TITLED_LINK_TARGETS.begin(), TITLED_LINK_TARGETS.end(),
-                            [&](char const* wanted) { return std::strcmp(wanted, name) == 0; })
-                    != TITLED_LINK_TARGETS.end()) {
+            if (name && std::find_if(TITLED_LINK_TARGETS.begin(), TITLED_LINK_TARGETS.end(), [&](char const* wanted) {
+                    return std::strcmp(wanted, name) == 0;
+                }) != TITLED_LINK_TARGETS.end()) {
                 self->m_own_requests.emplace_back(name);
                 gtk_drag_get_data(view, context, atom, time);
             }
@@ -464,8 +465,8 @@ gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, gu
         self->deliver("drag-leave", "null");
     else
         self->deliver("file-drop",
-            to_json_text(Json { { "paths", paths }, { "links", links_json(contents.links) },
-                { "position", position_json(x, y) } }));
+            to_json_text(Json {
+                { "paths", paths }, { "links", links_json(contents.links) }, { "position", position_json(x, y) } }));
     return FALSE;
 }
 
