@@ -108,6 +108,13 @@ Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
             return failure("no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return failure(std::string("cannot open the display ") + (wayland ? wayland : display));
     }
+    // Both halves of WM_CLASS are the identifier, which the application
+    // entry's StartupWMClass names: a launcher then knows the window as its.
+    // After the toolkit's start, which sets the class from the program name.
+    gdk_set_program_class(app_id.c_str());
+    // Installed, the theme has the icon; from a build tree the tray draws
+    // its own.
+    gtk_window_set_default_icon_name(app_id.c_str());
     auto impl = std::make_unique<Impl>();
     impl->shortcut = std::make_unique<GlobalShortcut>([owner = impl.get()] {
         if (owner->hooks.shortcut_pressed)
@@ -115,6 +122,8 @@ Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
     });
     impl->sign_in = std::make_unique<xdg::XdgAutostart>(
         xdg::autostart_dir(), xdg::executable_path().value_or(product::SHORT_NAME));
+    if (auto followed = impl->sign_in->follow_this_program(); !followed)
+        g_warning("The sign-in entry could not follow this program: %s", followed.error().c_str());
     return std::unique_ptr<Shell>(new Shell(std::move(impl)));
 }
 

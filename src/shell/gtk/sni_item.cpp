@@ -88,7 +88,7 @@ SniItem::SniItem(GDBusConnection* bus, std::string menu_path, std::string toolti
     , m_menu_path(std::move(menu_path))
     , m_tooltip(std::move(tooltip))
     , m_handlers(std::move(handlers))
-    , m_icon_name(app_icon_theme_name())
+    , m_icon_name(tray_icon_theme_name())
     , m_pixmaps(icon_pixmaps())
 {
 }
