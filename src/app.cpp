@@ -75,6 +75,15 @@ struct Program {
 
 int run(RunOptions const& options)
 {
+    // A second start (the launcher, the sign-in entry, a double click) only
+    // brings the running program forward: never a second tray icon and a
+    // second reminder engine.
+    auto const start = shell::claim_single_instance(product::ID);
+    if (!start)
+        return stop("error while running Quorvel", start.error());
+    if (*start == shell::Start::HandedOver)
+        return 0;
+
     auto const base = shell::user_data_dir().value_or(".");
     auto const data_dir = std::filesystem::path(base) / product::ID;
 
@@ -113,6 +122,7 @@ int run(RunOptions const& options)
         return close_rule(*program->state) == CloseOutcome::Hide ? shell::CloseAction::Hide : shell::CloseAction::Close;
     };
     hooks.shortcut_pressed = [&desktop] { toggle_quick_capture(desktop, desktop); };
+    hooks.activated = [&desktop] { bring_main_forward(desktop); };
     hooks.setup = [program]() -> Result<void> {
         auto& windows = *program->desktop;
         auto tray = windows.show_tray({

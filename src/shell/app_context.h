@@ -51,6 +51,9 @@ struct AppHooks {
     std::function<CloseAction(std::string_view label)> close_requested;
     // Called once per deliberate press of the quick-capture shortcut.
     std::function<void()> shortcut_pressed;
+    // Called when another start of the program asks this one to come
+    // forward.
+    std::function<void()> activated;
     // Called once, after the windows exist and before the event loop runs.
     std::function<Result<void>()> setup;
 };

@@ -40,6 +40,18 @@ public:
     virtual Result<void> show_tray(TrayActions) = 0;
 };
 
+enum class Start {
+    Run, // this is the program's one process in the session
+    HandedOver, // it runs already and was asked to bring its main window forward
+};
+
+// Before anything else of a start: makes this process the program's one
+// process in the user's session, or hands the start over to the one that
+// runs already, and then the caller ends. Without a way to tell (no session
+// bus) the program runs. Fails with a text when the running one does not
+// answer.
+Result<Start> claim_single_instance(std::string const& app_id);
+
 // The folder where this user's programs keep their data, or nothing when the
 // system names none.
 std::optional<std::string> user_data_dir();

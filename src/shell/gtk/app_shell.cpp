@@ -6,6 +6,10 @@
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/shell_impl.h"
 #include "shell/xdg/folders.h"
+#include "shell/xdg/single_instance.h"
+
+// Last: its X11 headers define names (None) that the shell's own use.
+#include <gdk/gdkx.h>
 
 namespace quorvel::shell::gtk {
 
@@ -34,6 +38,19 @@ void open_data_dirs_to_sandbox(WebKitWebContext* context)
             continue;
         webkit_web_context_add_path_to_sandbox(context, entries[i], TRUE);
     }
+}
+
+// The time of the event being handled; requests that come over the bus (a
+// tray click, a second start, a notification's action) carry none, and then
+// the X server's present time stands for the click that led to them.
+guint32 user_event_time(GtkWindow* window)
+{
+    if (guint32 const time = gtk_get_current_event_time(); time != GDK_CURRENT_TIME)
+        return time;
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    if (gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+        return gdk_x11_get_server_time(gdk_window);
+    return GDK_CURRENT_TIME;
 }
 
 struct PendingEvent {
@@ -175,6 +192,13 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
     for (auto const& window : impl.windows)
         window->load();
 
+    xdg::on_instance_activated([&impl](std::string const& startup_id) {
+        impl.startup_id = startup_id;
+        if (impl.hooks.activated)
+            impl.hooks.activated();
+        impl.startup_id.clear();
+    });
+
     if (impl.hooks.setup) {
         if (auto ready = impl.hooks.setup(); !ready)
             return failure(ready.error());
@@ -230,8 +254,15 @@ Result<void> Shell::focus(std::string_view label)
     if (!window)
         return failure(window.error());
     // Presenting also raises it and asks the window manager for the focus,
-    // with the time of the event that led here.
-    gtk_window_present_with_time((*window)->window(), gtk_get_current_event_time());
+    // with the time of the event that led here: a window manager that
+    // prevents focus stealing refuses a request without one. A start handed
+    // over brings its launcher's id, which holds the time of the launch.
+    GtkWindow* gtk_window = (*window)->window();
+    if (!m_impl->startup_id.empty()) {
+        gtk_window_set_startup_id(gtk_window, m_impl->startup_id.c_str());
+        m_impl->startup_id.clear();
+    }
+    gtk_window_present_with_time(gtk_window, user_event_time(gtk_window));
     gtk_widget_grab_focus(GTK_WIDGET((*window)->view()));
     return {};
 }

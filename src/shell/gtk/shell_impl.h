@@ -37,6 +37,9 @@ struct Shell::Impl final : ServiceActions {
     WebKitWebContext* web_context = nullptr;
     bool automation = false;
     std::vector<std::unique_ptr<AppWindow>> windows;
+    // The launcher's id of the start that asked us forward, used by the
+    // next focus request.
+    std::string startup_id;
     bool running = false;
     bool exit_requested = false;
     int exit_code = 0;
