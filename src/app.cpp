@@ -118,8 +118,19 @@ int run(RunOptions const& options)
             return failure(answer.error());
         return std::move(*answer).take_text();
     };
-    hooks.close_requested = [program](std::string_view) {
-        return close_rule(*program->state) == CloseOutcome::Hide ? shell::CloseAction::Hide : shell::CloseAction::Close;
+    hooks.close_requested = [program](std::string_view label) {
+        if (close_rule(*program->state) == CloseOutcome::Close)
+            return shell::CloseAction::Close;
+        // Hidden, the main window comes back only through the tray icon;
+        // where nothing shows one, minimized it can always be found.
+        if (label == MAIN_WINDOW && !program->desktop->tray_shown())
+            return shell::CloseAction::Minimize;
+        return shell::CloseAction::Hide;
+    };
+    // The main window closed ends the program: nothing would bring it back.
+    hooks.window_closed = [&desktop](std::string_view label) {
+        if (label == MAIN_WINDOW)
+            desktop.exit(0);
     };
     hooks.shortcut_pressed = [&desktop] { toggle_quick_capture(desktop, desktop); };
     hooks.activated = [&desktop] { bring_main_forward(desktop); };
@@ -128,6 +139,12 @@ int run(RunOptions const& options)
         auto tray = windows.show_tray({
             .open = [&windows] { bring_main_forward(windows); },
             .quit = [&windows] { windows.exit(0); },
+            // A window hidden to the tray comes back when the tray goes.
+            .shown_changed =
+                [&windows](bool shown) {
+                    if (auto visible = windows.is_visible(MAIN_WINDOW); !shown && visible && !*visible)
+                        bring_main_forward(windows);
+                },
         });
         if (!tray)
             return failure(tray.error());

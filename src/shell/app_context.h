@@ -41,7 +41,7 @@ struct AppContext {
     bool automation_allowed = false;
 };
 
-enum class CloseAction { Close, Hide };
+enum class CloseAction { Close, Hide, Minimize };
 
 // Each runs on the main thread.
 struct AppHooks {
@@ -49,6 +49,8 @@ struct AppHooks {
     std::function<Result<std::string>(std::string_view command, Json const& args)> command;
     // Decides what a close request of the labelled window does.
     std::function<CloseAction(std::string_view label)> close_requested;
+    // Called after the labelled window has closed for good.
+    std::function<void(std::string_view label)> window_closed;
     // Called once per deliberate press of the quick-capture shortcut.
     std::function<void()> shortcut_pressed;
     // Called when another start of the program asks this one to come

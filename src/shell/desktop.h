@@ -19,6 +19,9 @@ namespace quorvel::shell {
 struct TrayActions {
     std::function<void()> open; // a left click, and the menu's "open" entry
     std::function<void()> quit; // the menu's "quit" entry
+    // Whether something on the desktop now shows the icon, each time that
+    // changes (a panel or its tray host starting or going away).
+    std::function<void(bool shown)> shown_changed;
 };
 
 // The desktop: its windows and events, and every service the program takes
@@ -38,6 +41,10 @@ public:
     // The icon in the tray with its menu ("Open <name>", "Exit"), for as long
     // as the desktop lives; fails with a text when it cannot be made.
     virtual Result<void> show_tray(TrayActions) = 0;
+    // Whether something on the desktop shows the tray icon: a tray host
+    // registered with the StatusNotifierWatcher, or a system tray that took
+    // the XEmbed icon. False before show_tray.
+    virtual bool tray_shown() = 0;
 };
 
 enum class Start {

@@ -88,7 +88,10 @@ void Shell::Impl::deliver_to_all(std::string const& event, std::string const& pa
 
 void Shell::Impl::window_destroyed(AppWindow* window)
 {
+    std::string const label = window->label();
     std::erase_if(windows, [&](auto const& w) { return w.get() == window; });
+    if (hooks.window_closed)
+        hooks.window_closed(label);
     // With no window left there is nothing to serve; the tray could bring
     // none back.
     if (windows.empty())
@@ -292,6 +295,11 @@ Result<void> Shell::show_tray(TrayActions actions)
         return failure(tray.error());
     m_impl->tray = std::move(*tray);
     return {};
+}
+
+bool Shell::tray_shown()
+{
+    return m_impl->tray && m_impl->tray->shown();
 }
 
 void Shell::broadcast(std::string const& event, Json const& payload)

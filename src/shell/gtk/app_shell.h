@@ -37,6 +37,7 @@ public:
     Services services() override;
     Notifier& notifier() override;
     Result<void> show_tray(TrayActions) override;
+    bool tray_shown() override;
 
     struct Impl;
 

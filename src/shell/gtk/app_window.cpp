@@ -243,10 +243,17 @@ Result<void> AppWindow::start_move()
 
 gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, AppWindow* self)
 {
-    if (self->m_shell.hooks.close_requested
-        && self->m_shell.hooks.close_requested(self->label()) == CloseAction::Hide) {
+    auto const action
+        = self->m_shell.hooks.close_requested ? self->m_shell.hooks.close_requested(self->label()) : CloseAction::Close;
+    switch (action) {
+    case CloseAction::Hide:
         gtk_widget_hide(GTK_WIDGET(self->m_window));
         return TRUE;
+    case CloseAction::Minimize:
+        gtk_window_iconify(self->m_window);
+        return TRUE;
+    case CloseAction::Close:
+        break;
     }
     return FALSE;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/product.h"
 #include "shell/gtk/sni_item.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr char const* TOOLTIP = "Quorvel — Drop it now. Deal with it later.";
 constexpr char const* MENU_PATH = "/MenuBar";
 constexpr char const* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
+constexpr char const* WATCHER_PATH = "/StatusNotifierWatcher";
 constexpr int STATUS_ICON_SIZE = 48;
 
 enum class Entry { Open, Quit };
@@ -60,6 +62,10 @@ public:
     {
         if (m_watch_id)
             g_bus_unwatch_name(m_watch_id);
+        unsubscribe_host_signals();
+        if (m_host_query)
+            g_cancellable_cancel(m_host_query);
+        g_clear_object(&m_host_query);
         m_item.reset();
         if (m_menu_server)
             g_object_unref(m_menu_server);
@@ -105,7 +111,96 @@ public:
         return {};
     }
 
+    bool shown() const override { return m_shown; }
+
 private:
+    // Whether anything draws the icon: a host behind the watcher our item is
+    // registered with, or a system tray that embedded the XEmbed icon.
+    void update_shown()
+    {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        bool const embedded = m_status_icon && gtk_status_icon_get_visible(m_status_icon)
+            && gtk_status_icon_is_embedded(m_status_icon);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        bool const shown = (m_registered && m_host_registered) || embedded;
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        if (m_actions.shown_changed)
+            m_actions.shown_changed(shown);
+    }
+
+    // The watcher tells whether a host runs (IsStatusNotifierHostRegistered)
+    // and signals when one comes or goes.
+    void follow_hosts(std::string const& watcher)
+    {
+        unsubscribe_host_signals();
+        for (char const* signal : { "StatusNotifierHostRegistered", "StatusNotifierHostUnregistered" }) {
+            m_host_signals.push_back(g_dbus_connection_signal_subscribe(m_bus, watcher.c_str(), WATCHER_NAME, signal,
+                WATCHER_PATH, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_host_signal, this, nullptr));
+        }
+        ask_for_host();
+    }
+
+    void unsubscribe_host_signals()
+    {
+        for (guint id : m_host_signals)
+            g_dbus_connection_signal_unsubscribe(m_bus, id);
+        m_host_signals.clear();
+    }
+
+    void ask_for_host()
+    {
+        if (m_host_query)
+            g_cancellable_cancel(m_host_query);
+        g_clear_object(&m_host_query);
+        m_host_query = g_cancellable_new();
+        g_dbus_connection_call(m_bus, WATCHER_NAME, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", WATCHER_NAME, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+            G_DBUS_CALL_FLAGS_NONE, 5000, m_host_query, on_host_answer, this);
+    }
+
+    static void on_host_answer(GObject* source, GAsyncResult* result, gpointer self)
+    {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (!reply) {
+            bool const cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_error_free(error);
+            if (cancelled)
+                return; // the tray may be gone
+            static_cast<DesktopTray*>(self)->set_host_registered(false);
+            return;
+        }
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        bool const registered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+        g_variant_unref(value);
+        g_variant_unref(reply);
+        static_cast<DesktopTray*>(self)->set_host_registered(registered);
+    }
+
+    static void on_host_signal(GDBusConnection*, char const*, char const*, char const*, char const* signal, GVariant*,
+        gpointer self)
+    {
+        auto* tray = static_cast<DesktopTray*>(self);
+        if (g_str_equal(signal, "StatusNotifierHostRegistered"))
+            tray->set_host_registered(true);
+        else
+            tray->ask_for_host(); // another host may still be there
+    }
+
+    void set_host_registered(bool registered)
+    {
+        m_host_registered = registered;
+        update_shown();
+    }
+
+    static void on_embedded_changed(GObject*, GParamSpec*, gpointer self)
+    {
+        static_cast<DesktopTray*>(self)->update_shown();
+    }
+
     Result<void> build_menus()
     {
         m_menu_server = dbusmenu_server_new(MENU_PATH);
@@ -179,11 +274,15 @@ private:
         if (tray->m_watcher == owner)
             return;
         tray->m_watcher = owner;
-        tray->m_item->register_with_watcher([tray](bool accepted) {
-            if (accepted)
+        tray->m_item->register_with_watcher([tray, watcher = std::string(owner)](bool accepted) {
+            tray->m_registered = accepted;
+            if (accepted) {
                 tray->hide_status_icon();
-            else
+                tray->follow_hosts(watcher);
+            } else {
                 tray->show_status_icon();
+            }
+            tray->update_shown();
         });
     }
 
@@ -191,7 +290,11 @@ private:
     {
         auto* tray = static_cast<DesktopTray*>(self);
         tray->m_watcher.clear();
+        tray->m_registered = false;
+        tray->m_host_registered = false;
+        tray->unsubscribe_host_signals();
         tray->show_status_icon();
+        tray->update_shown();
     }
 
     // GtkStatusIcon is deprecated in favour of the bus protocol above, but it
@@ -206,14 +309,17 @@ private:
             gtk_status_icon_set_tooltip_text(m_status_icon, TOOLTIP);
             g_signal_connect(m_status_icon, "button-release-event", G_CALLBACK(on_status_icon_released), this);
             g_signal_connect(m_status_icon, "popup-menu", G_CALLBACK(on_status_icon_menu), this);
+            g_signal_connect(m_status_icon, "notify::embedded", G_CALLBACK(on_embedded_changed), this);
         }
         gtk_status_icon_set_visible(m_status_icon, TRUE);
+        update_shown();
     }
 
     void hide_status_icon()
     {
         if (m_status_icon)
             gtk_status_icon_set_visible(m_status_icon, FALSE);
+        update_shown();
     }
 
     // A click acts when the left button is released; the press, other
@@ -261,6 +367,11 @@ private:
     guint m_watch_id = 0;
     std::string m_watcher; // unique name of the watcher the item is registered with
     std::array<int, 2> m_popup_at { 0, 0 };
+    bool m_registered = false; // with the current watcher
+    bool m_host_registered = false; // the watcher says a host runs
+    bool m_shown = false;
+    std::vector<guint> m_host_signals;
+    GCancellable* m_host_query = nullptr;
 };
 
 } // namespace

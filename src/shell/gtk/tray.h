@@ -13,6 +13,8 @@ namespace quorvel::shell::gtk {
 class Tray {
 public:
     virtual ~Tray() = default;
+    // Something on the desktop shows the icon now.
+    virtual bool shown() const = 0;
 };
 
 // Builds the menu ("Open Quorvel" with id "open", "Exit" with id "quit") and

@@ -48,8 +48,8 @@ export async function startNotificationServer(dir, { markup = false } = {}) {
 }
 
 /** A StatusNotifierWatcher that also stands in for the tray host. */
-export async function startTrayWatcher() {
-  const child = await startService("sni_watcher.py", [], { what: "the StatusNotifierWatcher" });
+export async function startTrayWatcher({ host = true } = {}) {
+  const child = await startService("sni_watcher.py", host ? [] : ["--no-host"], { what: "the StatusNotifierWatcher" });
   return { pid: child.pid, stop: () => stop(child.pid) };
 }
 
