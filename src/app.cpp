@@ -13,6 +13,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/settings.h"
+#include "reminder_actions.h"
 #include "reminder_engine.h"
 #include "shell/bridge.h"
 #include "shell/desktop.h"
@@ -134,6 +135,10 @@ int run(RunOptions const& options)
     };
     hooks.shortcut_pressed = [&desktop] { toggle_quick_capture(desktop, desktop); };
     hooks.activated = [&desktop] { bring_main_forward(desktop); };
+    hooks.notification_action = [&context, &desktop](shell::NotificationAction action, std::string const& item_id) {
+        if (auto done = act_on_reminder(context, desktop, desktop, action, item_id); !done)
+            std::cerr << "Reminder action failed: " << done.error() << std::endl;
+    };
     hooks.setup = [program]() -> Result<void> {
         auto& windows = *program->desktop;
         auto tray = windows.show_tray({

@@ -54,12 +54,23 @@ public:
     virtual void set_enabled(bool enabled) = 0;
 };
 
+// What the user did with a notification: clicked it, or chose one of the
+// buttons a reminder of one item offers.
+enum class NotificationAction { Open, Done, Snooze };
+
 // Operating-system notifications. May be called from any thread; a server
 // that is missing or refuses is ignored.
 class Notifier {
 public:
     virtual ~Notifier() = default;
     virtual void notify(std::string const& title, std::string const& body) = 0;
+    // A reminder of one item: where the server can, it offers "Done" and
+    // "Snooze", and a click on it opens the item. Elsewhere as notify().
+    virtual void notify_item(std::string const& title, std::string const& body, std::string const& item_id)
+    {
+        (void)item_id;
+        notify(title, body);
+    }
 };
 
 // Broadcast events to every window's page. May be called from any thread;

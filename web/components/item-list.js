@@ -34,7 +34,7 @@ const TEXT_PERMANENTLY_DELETED = "Permanently deleted.";
 const TEXT_DELETED = "Deleted.";
 /** The action of every toast that offers to undo a change. */
 export const TEXT_UNDO = "UNDO";
-const TEXT_DONE_TOAST = "Done!";
+export const TEXT_DONE_TOAST = "Done!";
 const MISSING_FILE_MARK = "not found";
 const TEXT_LOCATE = "Would you like to locate this file?";
 const TEXT_LOCATE_BUTTON = "Locate File";

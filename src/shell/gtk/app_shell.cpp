@@ -195,6 +195,10 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
     for (auto const& window : impl.windows)
         window->load();
 
+    impl.notifier.on_action([&impl](NotificationAction action, std::string const& item_id) {
+        if (impl.hooks.notification_action)
+            impl.hooks.notification_action(action, item_id);
+    });
     xdg::on_instance_activated([&impl](std::string const& startup_id) {
         impl.startup_id = startup_id;
         if (impl.hooks.activated)

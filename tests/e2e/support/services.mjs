@@ -28,20 +28,38 @@ async function startService(script, args, { stdin = false, what = script } = {})
  * A notification server owning org.freedesktop.Notifications; every Notify
  * it receives is a line in `log`.
  */
-export async function startNotificationServer(dir, { markup = false } = {}) {
+export async function startNotificationServer(dir, { markup = false, actions = false } = {}) {
   const log = join(dir, "notifications.jsonl");
-  const child = await startService("fake_notifications.py", ["--log", log, ...(markup ? ["--markup"] : [])], {
+  const options = [...(markup ? ["--markup"] : []), ...(actions ? ["--actions"] : [])];
+  const child = await startService("fake_notifications.py", ["--log", log, ...options], {
+    stdin: true,
     what: "the fake notification server",
   });
+  const records = () => {
+    if (!existsSync(log)) return [];
+    return readFileSync(log, "utf8")
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => JSON.parse(line));
+  };
   return {
     pid: child.pid,
-    /** Every notification received so far: { summary, body, app_name, ... }. */
+    /** Every notification received so far: { summary, body, app_name, id, ... }. */
     received() {
-      if (!existsSync(log)) return [];
-      return readFileSync(log, "utf8")
-        .split("\n")
-        .filter(Boolean)
-        .map((line) => JSON.parse(line));
+      return records().filter((record) => !("closed" in record));
+    },
+    /** The ids of the notifications the program asked to close. */
+    closed() {
+      return records().filter((record) => "closed" in record).map((record) => record.closed);
+    },
+    /** Emits ActionInvoked(id, key), as the user choosing that action would. */
+    async invoke(id, key) {
+      const line = `invoke ${id} ${key}`;
+      const echoes = child.output.split("\n").filter((l) => l === line).length;
+      child.stdin.write(`${line}\n`);
+      await waitFor(() => child.output.split("\n").filter((l) => l === line).length > echoes, {
+        what: `the server to invoke ${key} on ${id}`,
+      });
     },
     stop: () => stop(child.pid),
   };
