@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/settings.h"
+#include "db/views.h"
 #include "reminder_actions.h"
 #include "reminder_engine.h"
 #include "shell/bridge.h"
@@ -64,6 +67,31 @@ shell::AppContext app_context()
     return { product::NAME, { main, quick_capture }, permissions };
 }
 
+// The commands after which the day in the tray may have changed.
+constexpr std::array<std::string_view, 10> ITEM_CHANGES { "add_item", "update_item_cmd", "complete_item",
+    "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "import_backup",
+    "relocate_file" };
+
+// The Today view's items, as the tray lists them; nothing when the database
+// cannot be read.
+shell::TrayToday today_in_tray(std::string const& db_path)
+{
+    shell::TrayToday today;
+    auto db = db::Connection::open(db_path);
+    if (!db)
+        return today;
+    auto items = db::list_view(*db, "today");
+    if (!items)
+        return today;
+    today.count = items->size();
+    for (auto const& item : *items) {
+        if (today.entries.size() == 5)
+            break;
+        today.entries.push_back({ item.id, item.title });
+    }
+    return today;
+}
+
 // Everything that lives as long as the process. The reminder engine's thread
 // holds the desktop's notifier and event sink until the process ends, so
 // these are never destroyed, not even after the event loop.
@@ -113,10 +141,12 @@ int run(RunOptions const& options)
     commands::CommandContext const context { *program->state, desktop.services() };
 
     shell::AppHooks hooks;
-    hooks.command = [&context](std::string_view name, Json const& args) -> Result<std::string> {
+    hooks.command = [&context, &desktop](std::string_view name, Json const& args) -> Result<std::string> {
         auto answer = commands::dispatch(context, name, args);
         if (!answer)
             return failure(answer.error());
+        if (std::ranges::find(ITEM_CHANGES, name) != ITEM_CHANGES.end())
+            desktop.refresh_tray();
         return std::move(*answer).take_text();
     };
     hooks.close_requested = [program](std::string_view label) {
@@ -138,12 +168,22 @@ int run(RunOptions const& options)
     hooks.notification_action = [&context, &desktop](shell::NotificationAction action, std::string const& item_id) {
         if (auto done = act_on_reminder(context, desktop, desktop, action, item_id); !done)
             std::cerr << "Reminder action failed: " << done.error() << std::endl;
+        desktop.refresh_tray();
     };
-    hooks.setup = [program]() -> Result<void> {
+    hooks.setup = [program, &context]() -> Result<void> {
         auto& windows = *program->desktop;
         auto tray = windows.show_tray({
             .open = [&windows] { bring_main_forward(windows); },
             .quit = [&windows] { windows.exit(0); },
+            .quick_capture = [&windows] { open_quick_capture(windows, windows); },
+            // The same as a click on the item's reminder.
+            .open_item =
+                [&context, &windows](std::string const& id) {
+                    if (auto shown = act_on_reminder(context, windows, windows, shell::NotificationAction::Open, id);
+                        !shown)
+                        std::cerr << "Opening the item failed: " << shown.error() << std::endl;
+                },
+            .today = [db_path = program->state->db_path] { return today_in_tray(db_path); },
             // A window hidden to the tray comes back when the tray goes.
             .shown_changed =
                 [&windows](bool shown) {

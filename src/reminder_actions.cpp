@@ -131,7 +131,7 @@ Result<void> act_on_reminder(commands::CommandContext const& context, shell::Win
     }
     if (!item)
         return failure(item.error());
-    events.broadcast("reminder-action", Json { { "action", name }, { "item", *item } });
+    events.broadcast("item-action", Json { { "action", name }, { "item", *item } });
     return {};
 }
 

@@ -11,7 +11,7 @@
 #include "shell/windows.h"
 
 // What the buttons of a reminder notification do: the same as the card's
-// buttons, after which the pages hear "reminder-action" with the action and
+// buttons, after which the pages hear "item-action" with the action and
 // the item as it now is.
 namespace quorvel {
 

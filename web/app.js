@@ -448,7 +448,7 @@ function listenToNativeEvents() {
   });
   // A reminder's notification did what the card's buttons do (the native
   // side ran the command), or its click asks for the item.
-  listen("reminder-action", (payload) => {
+  listen("item-action", (payload) => {
     const { action, item } = payload ?? {};
     if (action === "open") {
       if (item) openInspector(item);

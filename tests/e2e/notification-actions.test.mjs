@@ -44,7 +44,7 @@ async function startWithOneDueItem(title) {
   await app.script(`
     const shell = await import("./shell.js");
     globalThis.e2eActions = [];
-    shell.listen("reminder-action", (payload) => globalThis.e2eActions.push(payload));
+    shell.listen("item-action", (payload) => globalThis.e2eActions.push(payload));
     return null;`);
   return { item: added.value, notification: shown };
 }
@@ -53,7 +53,7 @@ async function heardAction() {
   return waitFor(async () => {
     const heard = await app.script("return globalThis.e2eActions;");
     return heard.length > 0 ? heard : null;
-  }, { timeout: 10000, what: "reminder-action in the page" });
+  }, { timeout: 10000, what: "item-action in the page" });
 }
 
 const getItem = async (id) => (await app.call("get_item", { id })).value;

@@ -306,6 +306,12 @@ bool Shell::tray_shown()
     return m_impl->tray && m_impl->tray->shown();
 }
 
+void Shell::refresh_tray()
+{
+    if (m_impl->tray)
+        m_impl->tray->refresh();
+}
+
 void Shell::broadcast(std::string const& event, Json const& payload)
 {
     auto* pending = new PendingEvent { m_impl.get(), event, to_json_text(payload) };

@@ -38,6 +38,7 @@ public:
     Notifier& notifier() override;
     Result<void> show_tray(TrayActions) override;
     bool tray_shown() override;
+    void refresh_tray() override;
 
     struct Impl;
 
