@@ -14,10 +14,9 @@ build: setup
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
-# X11 unless the user chose a backend: the global shortcut and window
-# placement need it (under Wayland it runs through XWayland).
+# Under Wayland the program itself chooses XWayland when it is there.
 run: build
-	@GDK_BACKEND="$${GDK_BACKEND:-x11}" build/release/src/quorvel
+	@build/release/src/quorvel
 
 # The program with its application entry, icons and metainfo, under PREFIX
 # (DESTDIR stages it elsewhere, as packagers do).

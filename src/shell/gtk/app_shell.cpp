@@ -23,6 +23,21 @@ bool automation_wanted(bool allowed)
     return allowed && std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 }
 
+// Under Wayland with XWayland beside it, the program runs as an X11 client
+// unless the user chose a backend: there the global shortcut and window
+// placement work, whoever started it (the launcher, the sign-in entry, a
+// terminal). Chosen for this process only, so that the programs it opens
+// still start as the desktop starts them.
+void choose_backend()
+{
+    auto const set = [](char const* name) {
+        char const* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("GDK_BACKEND") && set("WAYLAND_DISPLAY") && set("DISPLAY"))
+        gdk_set_allowed_backends("x11");
+}
+
 // The web process runs sandboxed, and there it sees /usr but not data
 // folders elsewhere; without them it finds no GSettings schemas and aborts.
 void open_data_dirs_to_sandbox(WebKitWebContext* context)
@@ -121,6 +136,7 @@ Shell::~Shell()
 Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
 {
     g_set_prgname(app_id.c_str());
+    choose_backend();
     if (!gtk_init_check(nullptr, nullptr)) {
         char const* display = std::getenv("DISPLAY");
         char const* wayland = std::getenv("WAYLAND_DISPLAY");
