@@ -45,6 +45,11 @@ public:
     virtual Result<bool> is_enabled() = 0;
 };
 
+struct ShortcutAvailability {
+    bool available = true;
+    std::string reason; // why not, in words for the user
+};
+
 // The system-wide quick-capture shortcut, which the user can switch off so
 // that the keys are free for other programs.
 class ShortcutControl {
@@ -52,6 +57,8 @@ public:
     virtual ~ShortcutControl() = default;
     // Takes or releases the keys at once; a refused registration is ignored.
     virtual void set_enabled(bool enabled) = 0;
+    // Whether the shortcut works on this desktop, as far as is known yet.
+    virtual ShortcutAvailability availability() const { return {}; }
 };
 
 // What the user did with a notification: clicked it, or chose one of the

@@ -55,6 +55,7 @@ struct Shell::Impl final : ServiceActions {
     void emit(std::string const& event, std::string const& payload_json) override;
     void read_clipboard_text(std::move_only_function<void(std::optional<std::string>)> done) override;
     Result<void> open_url(std::string const& url) override;
+    ShortcutAvailability shortcut_availability() override;
 };
 
 // The last primary press on a view, which a move started by the page

@@ -90,8 +90,9 @@ export function trayHost(pid, command, ...args) {
  * (0 no preference, 1 dark, 2 light); `set(n)` changes it and signals the
  * change.
  */
-export async function startPortal({ colorScheme = 0 } = {}) {
-  const child = await startService("fake_portal.py", ["--color-scheme", colorScheme], {
+export async function startPortal({ colorScheme = 0, shortcuts = false, refuseShortcuts = false } = {}) {
+  const options = [...(shortcuts ? ["--shortcuts"] : []), ...(refuseShortcuts ? ["--refuse-shortcuts"] : [])];
+  const child = await startService("fake_portal.py", ["--color-scheme", colorScheme, ...options], {
     stdin: true,
     what: "the fake settings portal",
   });
@@ -105,6 +106,19 @@ export async function startPortal({ colorScheme = 0 } = {}) {
         () => (child.output.match(new RegExp(`^color-scheme ${value}$`, "gm")) ?? []).length > echoes,
         { timeout: 10000, what: `the portal to switch to color-scheme ${value}` },
       );
+    },
+    /** The GlobalShortcuts calls so far, one text each ("CreateSession", "BindShortcuts ID TRIGGER", "Close"). */
+    shortcutCalls() {
+      return child.output.split("\n").filter((line) => /^(CreateSession|BindShortcuts|Close)\b/.test(line));
+    },
+    /** Presses and releases the bound shortcut `id`, as the desktop reports it. */
+    async activate(id) {
+      const line = `activate ${id}`;
+      const echoes = child.output.split("\n").filter((l) => l === line).length;
+      child.stdin.write(`${line}\n`);
+      await waitFor(() => child.output.split("\n").filter((l) => l === line).length > echoes, {
+        what: `the portal to activate ${id}`,
+      });
     },
     stop: () => stop(child.pid),
   };
