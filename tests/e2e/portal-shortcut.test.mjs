@@ -5,6 +5,8 @@
 // the program started without a session bus, which takes them from the X
 // server first.
 import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { binary, launchApp } from "./support/app.mjs";
@@ -88,4 +90,31 @@ describe("where nothing gives the shortcut", () => {
       }
     });
   }
+});
+
+describe("on Wayland without an X server (a headless compositor)", () => {
+  test("the shortcut comes from the portal", async () => {
+    const profile = makeProfile("wayland-only");
+    const compositor = start("weston", ["--backend=headless-backend.so", "--socket=wayland-e2e", "--no-config"], {
+      env: { ...process.env, XDG_RUNTIME_DIR: profile.runtime },
+    });
+    const portal = await startPortal({ shortcuts: true });
+    let program = null;
+    try {
+      await waitFor(() => existsSync(join(profile.runtime, "wayland-e2e")), { what: "the compositor" });
+      const env = { ...process.env, ...profile.env, WAYLAND_DISPLAY: "wayland-e2e" };
+      delete env.DISPLAY;
+      delete env.GDK_BACKEND;
+      program = start(binary, [], { env });
+      await waitFor(() => portal.shortcutCalls().length >= 2, { timeout: 30000, what: "the portal calls" }).catch(
+        (error) => assert.fail(`${error.message}; alive: ${isAlive(program.pid)}; output: ${program.output}`),
+      );
+      assert.deepEqual(portal.shortcutCalls(), ["CreateSession", "BindShortcuts quick-capture CTRL+SHIFT+l"]);
+      assert.ok(isAlive(program.pid));
+    } finally {
+      await stop(program?.pid);
+      await portal.stop();
+      await stop(compositor.pid);
+    }
+  });
 });
