@@ -88,6 +88,11 @@ public:
     void request_close();
     Result<void> start_move();
 
+    // A transparent window: shaped, and its page told, as the screen is
+    // composited or not.
+    void follow_compositing();
+    void tell_compositing();
+
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, AppWindow*);
     static void on_destroy(GtkWidget*, AppWindow*);
