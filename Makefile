@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run install package test test-native test-asan test-web test-e2e bench format clean
+.PHONY: all setup build run install package screenshots test test-native test-asan test-web test-e2e bench format clean
 
 all: build
 
@@ -55,6 +55,17 @@ test-e2e: build
 		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" \
 		QUORVEL_INSTALLED="$(CURDIR)/build/e2e-install" \
 		QUORVEL_DEB="$$(ls "$(CURDIR)"/build/release/quorvel_*.deb)" tests/e2e/run
+
+# The README's screenshots, taken again by the views' end-to-end checks.
+SCREENSHOT_VIEWS = home today upcoming all settings
+screenshots: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target quorvel_automation quorvel_library
+	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" \
+		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" tests/e2e/run tests/e2e/views.test.mjs
+	@mkdir -p docs/screenshots
+	@for theme in light dark; do for view in $(SCREENSHOT_VIEWS); do \
+		cp "build/screenshots/views/$$theme-1440x1000-$$view.png" "docs/screenshots/$$view-$$theme.png"; done; done
 
 bench: setup
 	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null
