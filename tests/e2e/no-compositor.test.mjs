@@ -1,14 +1,15 @@
 // On a screen without a compositor (Xvfb has none) the quick-capture
 // window's transparent corners would be black: the window takes the panel's
 // rounded shape instead, so the desktop shows through at the corners, and
-// the page draws itself opaque.
+// the page draws itself opaque. When a compositor starts (xcompmgr), the
+// window turns transparent again, and back when it stops.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, test } from "node:test";
 
 import { launchApp } from "./support/app.mjs";
 import { python, screenshot, screenshotPath } from "./support/helpers.mjs";
-import { sleep } from "./support/processes.mjs";
+import { sleep, start, stop, waitFor } from "./support/processes.mjs";
 import { QUICK_CAPTURE_KEYS, waitForQuickCapture, waitForWindow, xdotool } from "./support/x11.mjs";
 
 const DESKTOP = [0xff, 0x00, 0xff];
@@ -46,4 +47,31 @@ test("the quick-capture window's corners show the desktop, its edges the panel, 
       assert.ok(!near(pixel(px, py), [0, 0, 0]), `no black at ${px - x},${py - y}`);
     }
   }
+});
+
+test("a compositor that starts makes the window see-through around its panel; one that stops, shaped again", async () => {
+  const window = await waitForQuickCapture(app.pid, "IsViewable");
+  const { x, y, height } = window;
+  const shaped = () =>
+    /Window shape extents/.test(execFileSync("xwininfo", ["-shape", "-id", String(window.id)], { encoding: "utf8" }));
+  // Left of the panel, in the room the panel leaves for its shadow when the
+  // window can be see-through.
+  const beside = () => pixel(x + 4, y + Math.round(height / 2));
+  assert.ok(shaped(), "not composited: shaped");
+  const filled = beside();
+
+  const compositor = start("xcompmgr", []);
+  try {
+    await waitFor(() => !shaped(), { timeout: 10000, what: "the shape to go" });
+    const differs = (a, b) => a.some((channel, i) => Math.abs(channel - b[i]) > 8);
+    await waitFor(() => differs(beside(), filled), { timeout: 10000, what: "the page to leave room around its panel" });
+    screenshot(screenshotPath("quick-capture-composited.png"), window);
+  } finally {
+    await stop(compositor.pid);
+  }
+  await waitFor(shaped, { timeout: 10000, what: "the shape to come back" });
+  await waitFor(() => JSON.stringify(beside()) === JSON.stringify(filled), {
+    timeout: 10000,
+    what: "the panel to fill the window again",
+  });
 });
