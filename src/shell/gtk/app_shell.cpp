@@ -28,14 +28,17 @@ bool automation_wanted(bool allowed)
 // placement work, whoever started it (the launcher, the sign-in entry, a
 // terminal). Chosen for this process only, so that the programs it opens
 // still start as the desktop starts them.
-void choose_backend()
+// Answers whether it chose.
+bool choose_backend()
 {
     auto const set = [](char const* name) {
         char const* value = std::getenv(name);
         return value && *value;
     };
-    if (!set("GDK_BACKEND") && set("WAYLAND_DISPLAY") && set("DISPLAY"))
-        gdk_set_allowed_backends("x11");
+    if (set("GDK_BACKEND") || !set("WAYLAND_DISPLAY") || !set("DISPLAY"))
+        return false;
+    gdk_set_allowed_backends("x11");
+    return true;
 }
 
 // The web process runs sandboxed, and there it sees /usr but not data
@@ -136,8 +139,15 @@ Shell::~Shell()
 Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
 {
     g_set_prgname(app_id.c_str());
-    choose_backend();
-    if (!gtk_init_check(nullptr, nullptr)) {
+    bool const chose_x11 = choose_backend();
+    bool opened = gtk_init_check(nullptr, nullptr);
+    // A DISPLAY left over from elsewhere, with no X server behind it: the
+    // Wayland display is there all the same.
+    if (!opened && chose_x11) {
+        gdk_set_allowed_backends("wayland");
+        opened = gtk_init_check(nullptr, nullptr);
+    }
+    if (!opened) {
         char const* display = std::getenv("DISPLAY");
         char const* wayland = std::getenv("WAYLAND_DISPLAY");
         if (!display && !wayland)
