@@ -9,10 +9,11 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { binary, launchApp } from "./support/app.mjs";
+import { binary, launchApp, launchWithSettings } from "./support/app.mjs";
 import { isAlive, start, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { startPortal } from "./support/services.mjs";
+import { navigate, shoot, waitOnPage } from "./support/views.mjs";
 import { waitForQuickCapture, waitForWindow } from "./support/x11.mjs";
 
 let holder;
@@ -72,18 +73,31 @@ describe("with a GlobalShortcuts portal", () => {
 
 describe("where nothing gives the shortcut", () => {
   for (const { portal: kind, reason } of [
-    { portal: "refusing", reason: "Another program already uses Ctrl+Shift+L. The desktop did not grant the shortcut." },
-    { portal: "none", reason: "Another program already uses Ctrl+Shift+L." },
+    { portal: "refusing", reason: "Another program already uses these keys. The desktop did not grant the shortcut." },
+    { portal: "none", reason: "Another program already uses these keys." },
   ]) {
     test(`with ${kind === "none" ? "no portal" : "a portal that refuses"}, the program says why the shortcut is unavailable`, async () => {
       const portal = kind === "none" ? null : await startPortal({ shortcuts: true, refuseShortcuts: true });
-      const app = await launchApp();
+      const app = await launchWithSettings({ user_name: "Robin" });
       try {
         const answer = await waitFor(async () => {
           const now = await availability(app);
           return now.available ? null : now;
         }, { timeout: 10000, what: "the shortcut to count as unavailable" });
         assert.deepEqual(answer, { available: false, reason });
+        await navigate(app, "settings");
+        const row = await waitOnPage(
+          app,
+          `const input = document.getElementById("setting-quick-capture");
+           return input && { disabled: input.disabled, text: input.closest(".setting-row").querySelector(".setting-desc").textContent };`,
+          "the Settings panel",
+        );
+        assert.deepEqual(row, { disabled: true, text: `Ctrl + Shift + L is unavailable on this desktop. ${reason}` });
+        const main = await waitForWindow("Quorvel", app.pid, "IsViewable");
+        await shoot(app, `settings-shortcut-unavailable-${kind}.png`, {
+          area: main,
+          prepare: `document.getElementById("setting-quick-capture").closest(".setting-row").scrollIntoView({ block: "center" });`,
+        });
       } finally {
         await app.quit();
         await portal?.stop();

@@ -148,7 +148,7 @@ ShortcutAvailability GlobalShortcut::availability() const
     if (m_state->bound || m_state->portal->state() != Portal::Unavailable)
         return {};
     if (m_state->refused) {
-        std::string reason = "Another program already uses Ctrl+Shift+L.";
+        std::string reason = "Another program already uses these keys.";
         if (m_state->portal->refused())
             reason += " " + m_state->portal->reason();
         return { false, reason };
