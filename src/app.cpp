@@ -72,6 +72,9 @@ constexpr std::array<std::string_view, 10> ITEM_CHANGES { "add_item", "update_it
     "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "import_backup",
     "relocate_file" };
 
+// How many of today's items the tray's menu lists.
+constexpr std::size_t TRAY_TODAY_ENTRIES = 5;
+
 // The Today view's items, as the tray lists them; nothing when the database
 // cannot be read.
 shell::TrayToday today_in_tray(std::string const& db_path)
@@ -85,7 +88,7 @@ shell::TrayToday today_in_tray(std::string const& db_path)
         return today;
     today.count = items->size();
     for (auto const& item : *items) {
-        if (today.entries.size() == 5)
+        if (today.entries.size() == TRAY_TODAY_ENTRIES)
             break;
         today.entries.push_back({ item.id, item.title });
     }

@@ -38,7 +38,8 @@ constexpr std::array ENTRIES {
     EntryDefinition { Entry::Quit, "Exit" },
 };
 
-// How many of today's items the menu lists, and how much of each title.
+// At most this many of today's items (the program hands over the first
+// few), and this much of each title.
 constexpr std::size_t TODAY_ENTRIES = 5;
 constexpr glong TITLE_CHARACTERS = 60;
 constexpr guint TODAY_REFRESH_SECONDS = 60;
