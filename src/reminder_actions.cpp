@@ -99,8 +99,8 @@ std::optional<std::string> snooze_preset_moment(std::string_view preset, db::Tim
     return std::nullopt;
 }
 
-Result<void> act_on_reminder(commands::CommandContext const& context, shell::Windows& windows,
-    shell::EventSink& events, shell::NotificationAction action, std::string const& item_id)
+Result<void> act_on_reminder(commands::CommandContext const& context, shell::Windows& windows, shell::EventSink& events,
+    shell::NotificationAction action, std::string const& item_id)
 {
     using shell::NotificationAction;
     Result<Json> item = Json(nullptr);

@@ -84,7 +84,8 @@ TEST(Autostart, AnEnabledEntryWhoseProgramIsGoneFollowsThisProgram)
     for (auto const& c : {
              Case { "gone program", header + "Exec=\"/gone/bin/quorvel\" --minimized\n", true },
              Case { "program still there", header + "Exec=" + XdgAutostart::exec_line(present) + "\n", false },
-             Case { "switched off by the desktop", header + "Exec=\"/gone/bin/quorvel\" --minimized\nHidden=true\n", false },
+             Case { "switched off by the desktop", header + "Exec=\"/gone/bin/quorvel\" --minimized\nHidden=true\n",
+                 false },
              Case { "a command of the user's own", header + "Exec=quorvel --minimized\n", false },
              Case { "no entry", "", false },
          }) {

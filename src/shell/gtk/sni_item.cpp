@@ -175,8 +175,7 @@ void SniItem::set_tooltip_description(std::string description)
     if (description == m_description)
         return;
     m_description = std::move(description);
-    g_dbus_connection_emit_signal(
-        m_bus, nullptr, OBJECT_PATH, ITEM_INTERFACE, "NewToolTip", nullptr, nullptr);
+    g_dbus_connection_emit_signal(m_bus, nullptr, OBJECT_PATH, ITEM_INTERFACE, "NewToolTip", nullptr, nullptr);
 }
 
 void SniItem::on_method_call(GDBusConnection*, char const*, char const*, char const*, char const* method,

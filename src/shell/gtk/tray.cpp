@@ -200,7 +200,8 @@ public:
                 g_object_set_data(object, "quorvel-tray", this);
                 g_object_set_data_full(object, "quorvel-item-id", g_strdup(entry.id.c_str()), g_free);
             }
-            g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_today_item_activated), nullptr);
+            g_signal_connect(
+                item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_today_item_activated), nullptr);
             g_signal_connect(widget, "activate", G_CALLBACK(on_today_widget_activated), nullptr);
             add(item, widget);
         }
@@ -258,8 +259,8 @@ private:
     void update_shown()
     {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        bool const embedded = m_status_icon && gtk_status_icon_get_visible(m_status_icon)
-            && gtk_status_icon_is_embedded(m_status_icon);
+        bool const embedded
+            = m_status_icon && gtk_status_icon_get_visible(m_status_icon) && gtk_status_icon_is_embedded(m_status_icon);
         G_GNUC_END_IGNORE_DEPRECATIONS
         bool const shown = (m_registered && m_host_registered) || embedded;
         if (shown == m_shown)
@@ -319,8 +320,8 @@ private:
         static_cast<DesktopTray*>(self)->set_host_registered(registered);
     }
 
-    static void on_host_signal(GDBusConnection*, char const*, char const*, char const*, char const* signal, GVariant*,
-        gpointer self)
+    static void on_host_signal(
+        GDBusConnection*, char const*, char const*, char const*, char const* signal, GVariant*, gpointer self)
     {
         auto* tray = static_cast<DesktopTray*>(self);
         if (g_str_equal(signal, "StatusNotifierHostRegistered"))
@@ -458,8 +459,8 @@ private:
         if (!m_status_icon) {
             m_status_icon = gtk_status_icon_new_from_pixbuf(m_icon);
             gtk_status_icon_set_title(m_status_icon, product::NAME);
-            gtk_status_icon_set_tooltip_text(m_status_icon,
-                m_description.empty() ? TOOLTIP : (std::string(TOOLTIP) + "\n" + m_description).c_str());
+            gtk_status_icon_set_tooltip_text(
+                m_status_icon, m_description.empty() ? TOOLTIP : (std::string(TOOLTIP) + "\n" + m_description).c_str());
             g_signal_connect(m_status_icon, "button-release-event", G_CALLBACK(on_status_icon_released), this);
             g_signal_connect(m_status_icon, "popup-menu", G_CALLBACK(on_status_icon_menu), this);
             g_signal_connect(m_status_icon, "notify::embedded", G_CALLBACK(on_embedded_changed), this);

@@ -61,10 +61,7 @@ struct PortalShortcut::Session : std::enable_shared_from_this<Session> {
             on_state();
     }
 
-    std::string token()
-    {
-        return "quorvel_" + std::to_string(++next_token);
-    }
+    std::string token() { return "quorvel_" + std::to_string(++next_token); }
 
     // Calls `method` with `parameters` that include the handle token, and
     // hands the Response's code and results to `answer`.
@@ -78,8 +75,9 @@ struct PortalShortcut::Session : std::enable_shared_from_this<Session> {
         if (response_id)
             g_dbus_connection_signal_unsubscribe(bus, response_id);
         auto* pending = new Pending { weak_from_this(), answer };
-        response_id = g_dbus_connection_signal_subscribe(bus, PORTAL_SERVICE, REQUEST_INTERFACE, "Response",
-            request_path(bus, token).c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        response_id = g_dbus_connection_signal_subscribe(
+            bus, PORTAL_SERVICE, REQUEST_INTERFACE, "Response", request_path(bus, token).c_str(), nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE,
             [](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* args, gpointer data) {
                 auto* p = static_cast<Pending*>(data);
                 auto session = p->session.lock();
@@ -95,8 +93,9 @@ struct PortalShortcut::Session : std::enable_shared_from_this<Session> {
             },
             pending, [](gpointer data) { delete static_cast<Pending*>(data); });
 
-        g_dbus_connection_call(bus, PORTAL_SERVICE, PORTAL_PATH, SHORTCUTS_INTERFACE, method, parameters,
-            G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr,
+        g_dbus_connection_call(
+            bus, PORTAL_SERVICE, PORTAL_PATH, SHORTCUTS_INTERFACE, method, parameters, G_VARIANT_TYPE("(o)"),
+            G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto* weak = static_cast<std::weak_ptr<Session>*>(data);
                 auto session = weak->lock();
@@ -147,8 +146,7 @@ struct PortalShortcut::Session : std::enable_shared_from_this<Session> {
     {
         GVariantBuilder properties;
         g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(
-            &properties, "{sv}", "description", g_variant_new_string(definition.description.c_str()));
+        g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(definition.description.c_str()));
         g_variant_builder_add(
             &properties, "{sv}", "preferred_trigger", g_variant_new_string(definition.preferred_trigger.c_str()));
         GVariantBuilder shortcuts;
@@ -166,7 +164,8 @@ struct PortalShortcut::Session : std::enable_shared_from_this<Session> {
     {
         // The desktop may bind nothing (the user said no, or the keys are
         // taken and it offered no others).
-        GVariant* bound = code == 0 ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")) : nullptr;
+        GVariant* bound
+            = code == 0 ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")) : nullptr;
         bool found = false;
         if (bound) {
             GVariantIter iter;
@@ -192,8 +191,8 @@ struct PortalShortcut::Session : std::enable_shared_from_this<Session> {
         self.set_state(State::Bound);
     }
 
-    static void on_signal(GDBusConnection*, char const*, char const*, char const*, char const* signal, GVariant* args,
-        gpointer data)
+    static void on_signal(
+        GDBusConnection*, char const*, char const*, char const*, char const* signal, GVariant* args, gpointer data)
     {
         auto* self = static_cast<Session*>(data);
         char const* session_handle = nullptr;

@@ -4,9 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,23 +118,22 @@ void send(GDBusConnection* bus, Message const& message, Markup markup, bool acti
     g_variant_builder_init(&hints, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(product::ID));
     g_dbus_connection_call(bus, NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE, "Notify",
-        g_variant_new("(susssasa{sv}i)", product::NAME, 0U, product::ID, title.c_str(), body.c_str(), &action_list,
-            &hints, -1),
+        g_variant_new(
+            "(susssasa{sv}i)", product::NAME, 0U, product::ID, title.c_str(), body.c_str(), &action_list, &hints, -1),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, on_notify_reply,
         new std::string(message.item_id.value_or("")));
 }
 
 void close_notification(GDBusConnection* bus, guint32 id)
 {
-    g_dbus_connection_call(bus, NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE,
-        "CloseNotification", g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr,
-        nullptr, nullptr);
+    g_dbus_connection_call(bus, NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_INTERFACE, "CloseNotification",
+        g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, nullptr, nullptr);
 }
 
 // Any client may emit the interface's signals; only the server's own count,
 // and only for notifications this process showed.
-void on_server_signal(GDBusConnection* bus, char const*, char const*, char const*, char const* signal,
-    GVariant* parameters, gpointer)
+void on_server_signal(
+    GDBusConnection* bus, char const*, char const*, char const*, char const* signal, GVariant* parameters, gpointer)
 {
     auto& ch = channel();
     if (g_str_equal(signal, "NotificationClosed")) {

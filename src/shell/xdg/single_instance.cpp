@@ -49,8 +49,8 @@ std::string object_path(std::string const& app_id)
     return path;
 }
 
-void on_method_call(GDBusConnection*, char const*, char const*, char const*, char const* method,
-    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer)
+void on_method_call(GDBusConnection*, char const*, char const*, char const*, char const* method, GVariant* parameters,
+    GDBusMethodInvocation* invocation, gpointer)
 {
     if (!g_str_equal(method, "Activate")) {
         g_dbus_method_invocation_return_error(
