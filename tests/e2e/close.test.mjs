@@ -21,7 +21,11 @@ async function requestClose(app, how, main) {
   if (how === "page") {
     // Not waiting for the answer: a page whose window closes may be gone
     // before it hears one, and the driver would wait for it for ever.
-    await app.script(`const shell = await import("./shell.js"); shell.currentWindow.close().catch(() => {}); return null;`);
+    await app
+      .script(`const shell = await import("./shell.js"); shell.currentWindow.close().catch(() => {}); return null;`)
+      .catch(() => {
+        // the program may end before the driver hears back
+      });
   } else {
     python("close_window.py", main.id);
   }
