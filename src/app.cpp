@@ -10,6 +10,7 @@
 #include "base/product.h"
 #include "commands/app_state.h"
 #include "commands/commands.h"
+#include "commands/worker.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/settings.h"
@@ -64,11 +65,13 @@ shell::AppContext app_context()
 }
 
 // Everything that lives as long as the process. The reminder engine's thread
-// holds the desktop's notifier and event sink until the process ends, so
-// these are never destroyed, not even after the event loop.
+// holds the desktop's notifier and event sink until the process ends, and the
+// command worker's thread may be waiting for the main thread when the loop
+// ends, so these are never destroyed, not even after the event loop.
 struct Program {
     std::unique_ptr<shell::Desktop> desktop;
     std::unique_ptr<AppState> state;
+    std::unique_ptr<commands::CommandWorker> worker;
 };
 
 } // namespace
@@ -100,14 +103,12 @@ int run(RunOptions const& options)
     program->state = std::make_unique<AppState>(AppState { db_path });
     auto& desktop = *program->desktop;
 
-    commands::CommandContext const context { *program->state, desktop.services() };
+    program->worker = std::make_unique<commands::CommandWorker>(*program->state, desktop.services(), desktop,
+        [&desktop](std::move_only_function<void()> work) { desktop.run_on_main(std::move(work)); });
 
     shell::AppHooks hooks;
-    hooks.command = [&context](std::string_view name, Json const& args) -> Result<std::string> {
-        auto answer = commands::dispatch(context, name, args);
-        if (!answer)
-            return failure(answer.error());
-        return std::move(*answer).take_text();
+    hooks.command = [program](std::string_view name, Json const& args, shell::CommandDone done) {
+        program->worker->submit(std::string(name), args, std::move(done));
     };
     hooks.close_requested = [program](std::string_view) {
         return close_rule(*program->state) == CloseOutcome::Hide ? shell::CloseAction::Hide : shell::CloseAction::Close;

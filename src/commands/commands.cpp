@@ -79,9 +79,16 @@ std::string CommandArgs::invalid(std::string_view key, std::string_view detail) 
 
 namespace {
 
-// Runs `work` on a per-call connection, closed again on every path.
+// Runs `work` on the context's kept connection, or else on one of its own,
+// closed again on every path.
 template <typename Work> Result<Answer> with_db(CommandContext const& context, Work&& work)
 {
+    if (context.connection) {
+        auto kept = context.connection->get();
+        if (!kept)
+            return failure(kept.error());
+        return work(**kept);
+    }
     auto connection = db::open_connection(context.state.db_path);
     if (!connection)
         return failure(connection.error());

@@ -174,4 +174,15 @@ Result<Connection> open_connection(std::string const& path)
     return connection;
 }
 
+Result<Connection*> KeptConnection::get()
+{
+    if (!m_connection) {
+        auto opened = open_connection(m_path);
+        if (!opened)
+            return failure(opened.error());
+        m_connection.emplace(std::move(*opened));
+    }
+    return &*m_connection;
+}
+
 } // namespace quorvel::db

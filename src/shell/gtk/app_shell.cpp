@@ -267,4 +267,18 @@ void Shell::broadcast(std::string const& event, Json const& payload)
         pending, +[](gpointer data) { delete static_cast<PendingEvent*>(data); });
 }
 
+void Shell::run_on_main(std::move_only_function<void()> work)
+{
+    // The same priority as the events, so that answers and events reach the
+    // pages in the order they were handed over.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            (*static_cast<std::move_only_function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::move_only_function<void()>(std::move(work)),
+        +[](gpointer data) { delete static_cast<std::move_only_function<void()>*>(data); });
+}
+
 } // namespace quorvel::shell::gtk
