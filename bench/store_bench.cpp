@@ -628,7 +628,7 @@ private:
 struct StoreFiles {
     std::size_t size = 0;
     fs::path reads; // every read, store and bare, on one connection
-    fs::path store_inserts; // per-call connections only: the last to close checkpoints, as in the app
+    fs::path store_inserts; // on a connection kept open, as the command worker keeps its own
     fs::path sql_inserts;
     fs::path rebuilds;
 };
@@ -717,6 +717,9 @@ public:
         auto reads = quorvel::db::open_connection(files.reads.string());
         if (!reads)
             return failure(reads.error());
+        auto store_inserts = quorvel::db::open_connection(files.store_inserts.string());
+        if (!store_inserts)
+            return failure(store_inserts.error());
         auto inserts = quorvel::db::open_connection(files.sql_inserts.string());
         if (!inserts)
             return failure(inserts.error());
@@ -724,7 +727,7 @@ public:
         if (!rebuilds)
             return failure(rebuilds.error());
         auto bench = std::unique_ptr<StoreBench>(
-            new StoreBench(files, std::move(*reads), std::move(*inserts), std::move(*rebuilds)));
+            new StoreBench(files, std::move(*reads), std::move(*store_inserts), std::move(*inserts), std::move(*rebuilds)));
         if (auto ok = bench->prepare_all(); !ok)
             return failure(ok.error());
         return bench;
@@ -735,17 +738,14 @@ public:
     void insert_store(benchmark::State& state)
     {
         for (auto _ : state) {
-            auto db = quorvel::db::open_connection(m_files.store_inserts.string());
-            if (!db) {
-                state.SkipWithError(db.error().c_str());
-                break;
-            }
-            auto item = quorvel::db::insert_item(*db, next_sample());
+            auto item = quorvel::db::insert_item(m_store_inserts, next_sample());
             if (!item) {
                 state.SkipWithError(item.error().c_str());
                 break;
             }
-            benchmark::DoNotOptimize(item->id.data());
+            // What add_item sends to the page.
+            std::string const text = quorvel::to_json_text(quorvel::db::item_to_json(*item));
+            benchmark::DoNotOptimize(text.data());
         }
     }
 
@@ -784,14 +784,13 @@ public:
     {
         std::string const view = "all";
         for (auto _ : state) {
-            auto items = quorvel::db::list_view(m_reads, view);
-            if (!items) {
-                state.SkipWithError(items.error().c_str());
+            // What get_items sends to the page, written as it does.
+            auto text = quorvel::db::list_view_json_text(m_reads, view);
+            if (!text) {
+                state.SkipWithError(text.error().c_str());
                 break;
             }
-            // What get_items sends to the page.
-            std::string const text = quorvel::db::items_json_text(*items);
-            benchmark::DoNotOptimize(text.data());
+            benchmark::DoNotOptimize(text->data());
         }
     }
 
@@ -930,9 +929,10 @@ public:
     quorvel::db::ViewCounts counts() { return quorvel::db::count_views(m_reads); }
 
 private:
-    StoreBench(StoreFiles files, Connection reads, Connection sql_inserts, Connection rebuilds)
+    StoreBench(StoreFiles files, Connection reads, Connection store_inserts, Connection sql_inserts, Connection rebuilds)
         : m_files(std::move(files))
         , m_reads(std::move(reads))
+        , m_store_inserts(std::move(store_inserts))
         , m_sql_inserts(std::move(sql_inserts))
         , m_rebuilds(std::move(rebuilds))
     {
@@ -993,6 +993,7 @@ private:
     std::size_t m_inserted = 0;
     // Connections before statements: statements must be finalized first.
     Connection m_reads;
+    Connection m_store_inserts;
     Connection m_sql_inserts;
     Connection m_rebuilds;
     StmtHandle m_select_all;
@@ -1014,10 +1015,10 @@ struct Operation {
 };
 
 constexpr std::array<Operation, 8> OPERATIONS { {
-    { "insert", "insert_item, per-call connection", 0, 0, {} },
-    { "list_all", "list_view(\"all\") + JSON text", 3.0, 10'000, {} },
-    // The same list without the JSON, to show which half of the cost is whose.
-    { "list_all_items", "  of which list_view(\"all\") alone", 0, 0, "list_all" },
+    { "insert", "add_item: insert_item + JSON text", 1.5, 0, {} },
+    { "list_all", "get_items(\"all\"): list + JSON text", 2.5, 0, {} },
+    // The same rows read into items (as the backup reads them), no JSON.
+    { "list_all_items", "  list_view(\"all\"), items only", 0, 0, "list_all" },
     { "count", "count_views", 1.5, 0, {} },
     { "search_common", "search_items, common word", 1.5, 0, {} },
     { "search_rare", "search_items, rare word", 1.5, 0, {} },
@@ -1210,8 +1211,8 @@ void print_summary(BestOfReporter const& reporter, std::map<std::string, RowNote
         "rows: items answered (count_views: the sum of the five counts; rebuild: rows indexed).\n"
         "Common word \"%s\", rare word \"%s\"; the bare query gets the same prefix form (word*) as the store "
         "builds.\n"
-        "insert_item opens, inserts, reads back and closes its own connection; the bare INSERT runs on a "
-        "connection kept open.\n",
+        "add_item inserts, reads back and writes the answer on a connection kept open, as the command worker "
+        "does; so does the bare INSERT.\n",
         std::string(COMMON_WORD).c_str(), std::string(RARE_WORD).c_str());
     if (any_differs)
         std::printf("! the bare statement answered a different number of rows than the store\n");

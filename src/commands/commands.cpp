@@ -109,6 +109,13 @@ Result<Answer> items_answer(Result<std::vector<db::Item>> const& items)
     return Answer::from_json_text(db::items_json_text(*items));
 }
 
+Result<Answer> list_text_answer(Result<std::string> text)
+{
+    if (!text)
+        return failure(text.error());
+    return Answer::from_json_text(std::move(*text));
+}
+
 Result<Answer> null_answer(Result<void> const& done)
 {
     if (!done)
@@ -138,7 +145,7 @@ Result<Answer> add_item(CommandContext const& c, CommandArgs const& args)
 Result<Answer> get_items(CommandContext const& c, CommandArgs const& args)
 {
     ARG(view, args.text("view"));
-    return with_db(c, [&](db::Connection& db) { return items_answer(db::list_view(db, *view)); });
+    return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, *view)); });
 }
 
 Result<Answer> get_item(CommandContext const& c, CommandArgs const& args)

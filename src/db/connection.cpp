@@ -114,6 +114,13 @@ std::string Statement::text(int column) const
     return data ? std::string(data, size) : std::string();
 }
 
+std::string_view Statement::text_view(int column) const
+{
+    auto const* data = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt.get(), column));
+    auto const size = static_cast<std::size_t>(sqlite3_column_bytes(m_stmt.get(), column));
+    return data ? std::string_view(data, size) : std::string_view();
+}
+
 std::int64_t Statement::integer(int column) const
 {
     return sqlite3_column_int64(m_stmt.get(), column);

@@ -63,6 +63,8 @@ public:
 
     ColumnKind kind(int column) const;
     std::string text(int column) const;
+    // The same text without a copy, valid until the next step or reset.
+    std::string_view text_view(int column) const;
     std::int64_t integer(int column) const;
 
 private:

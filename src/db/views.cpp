@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <type_traits>
 
 #include "db/store.h"
 
@@ -29,15 +30,24 @@ std::string qualified_columns()
     return out;
 }
 
-template <typename... Args>
-Result<std::vector<Item>> select_items(Connection& db, std::string const& sql, Args const&... args)
+// What a list is answered as: the items, or the JSON text of their list.
+template <typename List> Result<List> collect(Statement& statement)
+{
+    if constexpr (std::is_same_v<List, std::string>)
+        return collect_items_json_text(statement);
+    else
+        return collect_items(statement);
+}
+
+template <typename List = std::vector<Item>, typename... Args>
+Result<List> select_items(Connection& db, std::string const& sql, Args const&... args)
 {
     auto statement = db.prepare(sql);
     if (!statement)
         return failure(statement.error());
     if (auto bound = statement->bind_all(args...); !bound)
         return failure(bound.error());
-    return collect_items(*statement);
+    return collect<List>(*statement);
 }
 
 template <typename... Args> std::int64_t count(Connection& db, std::string_view sql, Args const&... args)
@@ -61,6 +71,24 @@ constexpr std::string_view UPCOMING_CONDITION
 constexpr std::string_view SOMEDAY_CONDITION
     = "(status='inbox' OR status='scheduled') AND (category='someday' OR (scheduled_at IS NULL AND status='inbox'))";
 
+template <typename List> Result<List> view_list(Connection& db, std::string const& view, TimePoint now)
+{
+    if (view == "all")
+        return select_items<List>(db, select_where("status != 'deleted' ORDER BY updated_at DESC"));
+    if (view == "inbox" || view == "done")
+        return select_items<List>(db, select_where("status = ?1 ORDER BY created_at DESC"), view);
+    if (view == "today") {
+        auto const end = instant_key(end_of_today(now));
+        auto const start = instant_key(start_of_today(now));
+        return select_items<List>(db, select_where(TODAY_CONDITION), end, start);
+    }
+    if (view == "upcoming")
+        return select_items<List>(db, select_where(UPCOMING_CONDITION), instant_key(end_of_today(now)));
+    if (view == "someday")
+        return select_items<List>(db, select_where(std::string(SOMEDAY_CONDITION) + " ORDER BY created_at DESC"));
+    return failure("Unknown view: " + view);
+}
+
 } // namespace
 
 Json view_counts_to_json(ViewCounts const& counts)
@@ -76,20 +104,12 @@ Json view_counts_to_json(ViewCounts const& counts)
 
 Result<std::vector<Item>> list_view(Connection& db, std::string const& view, TimePoint now)
 {
-    if (view == "all")
-        return select_items(db, select_where("status != 'deleted' ORDER BY updated_at DESC"));
-    if (view == "inbox" || view == "done")
-        return select_items(db, select_where("status = ?1 ORDER BY created_at DESC"), view);
-    if (view == "today") {
-        auto const end = instant_key(end_of_today(now));
-        auto const start = instant_key(start_of_today(now));
-        return select_items(db, select_where(TODAY_CONDITION), end, start);
-    }
-    if (view == "upcoming")
-        return select_items(db, select_where(UPCOMING_CONDITION), instant_key(end_of_today(now)));
-    if (view == "someday")
-        return select_items(db, select_where(std::string(SOMEDAY_CONDITION) + " ORDER BY created_at DESC"));
-    return failure("Unknown view: " + view);
+    return view_list<std::vector<Item>>(db, view, now);
+}
+
+Result<std::string> list_view_json_text(Connection& db, std::string const& view, TimePoint now)
+{
+    return view_list<std::string>(db, view, now);
 }
 
 ViewCounts count_views(Connection& db, TimePoint now)

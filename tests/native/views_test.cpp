@@ -246,3 +246,35 @@ TEST_F(ViewsTest, SearchTextFtsCannotParseFailsWithItsOwnMessage)
     EXPECT_EQ(search_items(db, "report.pdf").error(), "fts5: syntax error near \".\"");
     EXPECT_EQ(search_items(db, "no:column").error(), "no such column: no");
 }
+
+TEST_F(ViewsTest, ListTextIsTheListsOwnTextEvenForRowsOtherProgramsWrote)
+{
+    put({ .title = "Quote \" backslash \\ tab \t newline \n bell \x07 caf\xc3\xa9 \xf0\x9f\x93\x8e" });
+    put({ .title = "plain" });
+    put({ .title = "not UTF-8" });
+    put({ .title = "priority as text" });
+    put({ .title = "priority past 32 bits" });
+    put({ .title = "note as a blob" });
+    put({ .title = "done", .status = "done" });
+    ASSERT_TRUE(db.run("UPDATE items SET note = CAST(x'61ff62' AS TEXT), file_size = 9223372036854775807 "
+                       "WHERE title = 'not UTF-8'"));
+    ASSERT_TRUE(db.run("UPDATE items SET priority = 'high' WHERE title = 'priority as text'"));
+    ASSERT_TRUE(db.run("UPDATE items SET priority = 4294967296 WHERE title = 'priority past 32 bits'"));
+    ASSERT_TRUE(db.run("UPDATE items SET note = x'00ff' WHERE title = 'note as a blob'"));
+    ASSERT_TRUE(db.run("UPDATE items SET priority = -2147483648, reminder_fired = 7, tags = '' WHERE title = 'plain'"));
+
+    for (std::string const view : { "all", "inbox", "done", "today", "upcoming", "someday" }) {
+        SCOPED_TRACE(view);
+        auto const items = list_view(db, view);
+        auto const text = list_view_json_text(db, view);
+        ASSERT_TRUE(items && text);
+        EXPECT_EQ(*text, items_json_text(*items));
+    }
+    auto const all = quorvel::Json::parse(list_view_json_text(db, "all").value());
+    std::vector<std::string> shown;
+    for (auto const& item : all)
+        shown.push_back(item["title"]);
+    EXPECT_EQ(sorted(shown), sorted({ "Quote \" backslash \\ tab \t newline \n bell \x07 caf\xc3\xa9 \xf0\x9f\x93\x8e",
+                                 "plain", "not UTF-8", "done" }));
+    EXPECT_EQ(list_view_json_text(db, "nowhere").error(), "Unknown view: nowhere");
+}
