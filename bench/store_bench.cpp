@@ -544,12 +544,13 @@ std::string const DUE_QUERY = "SELECT " + ITEM_COLUMNS
       "(snoozed_until IS NOT NULL AND instant_key(snoozed_until) <= ?1) OR "
       "(snoozed_until IS NULL AND scheduled_at IS NOT NULL AND instant_key(scheduled_at) <= ?1))";
 
-constexpr std::array<std::string_view, 5> COUNT_QUERIES {
-    "SELECT COUNT(*) FROM items WHERE status='inbox'",
-    "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) <= ?1",
-    "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) > ?1",
-    "SELECT COUNT(*) FROM items WHERE (status='inbox' OR status='scheduled') AND (category='someday' OR "
-    "(scheduled_at IS NULL AND status='inbox'))",
+// What count_views runs: every open item in one category, and the done ones.
+constexpr std::array<std::string_view, 2> COUNT_QUERIES {
+    "SELECT CASE WHEN status = 'someday' THEN 'someday' WHEN target IS NULL THEN CASE WHEN category = 'someday' "
+    "THEN 'someday' ELSE 'inbox' END WHEN instant_key(target) IS NULL THEN 'inbox' WHEN instant_key(target) <= ?1 "
+    "THEN 'today' ELSE 'upcoming' END AS view, COUNT(*) FROM (SELECT status, category, "
+    "COALESCE(NULLIF(snoozed_until, ''), NULLIF(scheduled_at, '')) AS target FROM items "
+    "WHERE status NOT IN ('done', 'deleted')) GROUP BY view",
     "SELECT COUNT(*) FROM items WHERE status='done'",
 };
 
@@ -820,16 +821,17 @@ public:
     void count_sql(benchmark::State& state)
     {
         std::string const end = today_end_key();
-        bind_text(m_counts[1].get(), 1, std::string_view(end));
-        bind_text(m_counts[2].get(), 1, std::string_view(end));
+        bind_text(m_counts[0].get(), 1, std::string_view(end));
         for (auto _ : state) {
             for (auto const& statement : m_counts) {
-                if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+                int rc;
+                while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+                    benchmark::DoNotOptimize(sqlite3_column_int64(statement.get(), statement.get() == m_counts[0].get()));
+                sqlite3_reset(statement.get());
+                if (rc != SQLITE_DONE) {
                     state.SkipWithError(sqlite3_errmsg(m_reads.handle()));
                     break;
                 }
-                benchmark::DoNotOptimize(sqlite3_column_int64(statement.get(), 0));
-                sqlite3_reset(statement.get());
             }
         }
     }
@@ -968,7 +970,9 @@ private:
 
     static std::string today_end_key()
     {
-        return quorvel::db::instant_key(quorvel::db::end_of_today(quorvel::db::current_time()));
+        auto end = quorvel::db::end_of_today(quorvel::db::current_time());
+        end.nanos = 999'999'999;
+        return quorvel::db::instant_key(end);
     }
 
     static std::string now_key()
@@ -999,7 +1003,7 @@ private:
     StmtHandle m_select_all;
     StmtHandle m_search;
     StmtHandle m_due;
-    std::array<StmtHandle, 5> m_counts;
+    std::array<StmtHandle, COUNT_QUERIES.size()> m_counts;
     StmtHandle m_insert;
 };
 

@@ -13,13 +13,20 @@
 // region, the store and the bus here; the drawer, the context menu and the
 // command palette set themselves up when the document loads their modules.
 
-import { checkDuplicate, detectItemType, getAllSettings, getFileMetadata, getItems, saveSetting } from "./api.js";
+import {
+  checkDuplicate,
+  detectItemType,
+  getAllSettings,
+  getFileMetadata,
+  getItems,
+  getViewCounts,
+  saveSetting,
+} from "./api.js";
 import { fragmentView } from "./navigation.js";
 import { currentWindow, hasShell, listen } from "./shell.js";
 import { appState, ITEMS_CHANGED } from "./state.js";
 import { store } from "./store.js";
 import { applyTheme, applyThemeOf } from "./theme.js";
-import { categorizeItem } from "./utils/date-utils.js";
 import { el } from "./utils/dom.js";
 import { lastPathSegment } from "./utils/file-utils.js";
 import { ICONS } from "./utils/icons.js";
@@ -246,17 +253,22 @@ export async function refreshCurrentView() {
   }
 }
 
-/** Recounts the items per view category and updates the sidebar badges. */
+/**
+ * Recounts the items per view category and updates the sidebar badges. The
+ * native side counts them by the categories' own rules, so that a change
+ * costs five numbers rather than a second read of every item.
+ */
 export async function refreshCounts() {
-  let items;
+  let native;
   try {
-    items = await getItems("all");
+    native = await getViewCounts();
+    if (typeof native !== "object" || native === null) throw new TypeError(`not counts: ${JSON.stringify(native)}`);
   } catch (error) {
     console.error(TEXT_COUNTS_FAILED, error);
     return;
   }
-  const counts = { inbox: 0, today: 0, upcoming: 0, someday: 0, history: 0 };
-  for (const item of items) counts[categorizeItem(item)] += 1;
+  const { inbox, today, upcoming, someday, done: history } = native;
+  const counts = { inbox, today, upcoming, someday, history };
   store.set("counts", counts);
   for (const category of BADGED_CATEGORIES) {
     const badge = byId(`badge-${category}`);

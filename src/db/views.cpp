@@ -112,16 +112,46 @@ Result<std::string> list_view_json_text(Connection& db, std::string const& view,
     return view_list<std::string>(db, view, now);
 }
 
+// The sidebar's categories, as the page sorts items into them: an item's
+// target is its snooze when there is one, else its time; without one it is
+// Someday's (by its category) or the Inbox's; a target up to the end of
+// today (overdue included) is Today's, a later one Upcoming's, and one that
+// is no time the Inbox's. Deleted and done items are in none of the four.
+constexpr std::string_view CATEGORY_COUNTS = R"sql(
+SELECT CASE
+         WHEN status = 'someday' THEN 'someday'
+         WHEN target IS NULL THEN CASE WHEN category = 'someday' THEN 'someday' ELSE 'inbox' END
+         WHEN instant_key(target) IS NULL THEN 'inbox'
+         WHEN instant_key(target) <= ?1 THEN 'today'
+         ELSE 'upcoming'
+       END AS view, COUNT(*)
+  FROM (SELECT status, category, COALESCE(NULLIF(snoozed_until, ''), NULLIF(scheduled_at, '')) AS target
+          FROM items WHERE status NOT IN ('done', 'deleted'))
+ GROUP BY view)sql";
+
 ViewCounts count_views(Connection& db, TimePoint now)
 {
-    auto const end = instant_key(end_of_today(now));
+    // The page's "today" runs to the day's last moment, not its last whole second.
+    Instant end = end_of_today(now);
+    end.nanos = 999'999'999;
     ViewCounts counts;
-    counts.inbox = count(db, "SELECT COUNT(*) FROM items WHERE status='inbox'");
-    counts.today
-        = count(db, "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) <= ?1", end);
-    counts.upcoming
-        = count(db, "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) > ?1", end);
-    counts.someday = count(db, "SELECT COUNT(*) FROM items WHERE " + std::string(SOMEDAY_CONDITION));
+    if (auto statement = db.prepare(CATEGORY_COUNTS); statement && statement->bind(1, instant_key(end))) {
+        while (true) {
+            auto row = statement->step();
+            if (!row || !*row)
+                break;
+            auto const view = statement->text(0);
+            std::int64_t const n = statement->integer(1);
+            if (view == "inbox")
+                counts.inbox = n;
+            else if (view == "today")
+                counts.today = n;
+            else if (view == "upcoming")
+                counts.upcoming = n;
+            else
+                counts.someday = n;
+        }
+    }
     counts.done = count(db, "SELECT COUNT(*) FROM items WHERE status='done'");
     return counts;
 }
