@@ -30,6 +30,10 @@ import { startTrayWatcher, trayItemOf } from "../../tests/e2e/support/services.m
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
 const program = process.env.QUORVEL_BINARY;
+// More programs to measure beside it, one at a time in every round, for
+// comparing web-engine settings: QUORVEL_BENCH_VARIANTS is a JSON object
+// of name -> { binary, env } (env: variables to set; null unsets one).
+const VARIANTS = Object.entries(JSON.parse(process.env.QUORVEL_BENCH_VARIANTS ?? "{}"));
 const barePage = process.env.QUORVEL_BARE_PAGE;
 const ROUNDS = Number(process.env.QUORVEL_BENCH_ROUNDS ?? 3);
 // QUORVEL_BENCH_SIZES (a comma-separated list) picks fewer, for a quick look.
@@ -39,7 +43,12 @@ const ENV = { LANG: "C.UTF-8", LC_ALL: "", LANGUAGE: "" };
 
 const results = []; // { round, size, who, what, value }
 const barePages = new Map(); // size -> the folder of the bare window's documents
-const note = (round, size, who, what, value) => results.push({ round, size, who, what, value });
+// Each figure is also written at once, so that a run cut short keeps them.
+const note = (round, size, who, what, value) => {
+  results.push({ round, size, who, what, value });
+  const folder = process.env.QUORVEL_E2E_ARTIFACTS ?? work;
+  writeFileSync(join(folder, "program-bench.json"), JSON.stringify(results, null, 1));
+};
 
 // One library per size, copied for every start: the Done click changes it.
 const libraries = new Map();
@@ -58,7 +67,9 @@ function library(size) {
 
 async function launch(binary, env) {
   const port = await freePort();
-  const driverProcess = start("WebKitWebDriver", [`--port=${port}`], { env: { ...process.env, ...env } });
+  const merged = { ...process.env, ...env };
+  for (const [key, value] of Object.entries(merged)) if (value === null) delete merged[key];
+  const driverProcess = start("WebKitWebDriver", [`--port=${port}`], { env: merged });
   await waitFor(
     async () => {
       try {
@@ -146,20 +157,18 @@ const PRESS_DONE = `
   await new Promise((r) => requestAnimationFrame(r));
   return performance.now() - started;`;
 
-// Every item read, the counts, All Items drawn and the first view again:
-// the heaviest commands the page sends.
+// The heaviest commands the page sends, as a change sends them: every item
+// read, the counts, an item marked done, three times over. (Drawing the
+// lists is the web process's work, not the main thread's.)
 const HEAVY_WORK = `
   const shell = await import("./shell.js");
-  for (let i = 0; i < 3; i += 1) {
+  const items = JSON.parse(JSON.stringify(await shell.invoke("get_items", { view: "inbox" }))).slice(0, 3);
+  for (const item of items) {
     await shell.invoke("get_items", { view: "all" });
     await shell.invoke("get_view_counts", {});
+    await shell.invoke("complete_item", { id: item.id });
   }
-  location.hash = "all";
-  while (!document.querySelector("#all-table-body tr")) await new Promise((r) => setTimeout(r, 5));
-  await new Promise((r) => requestAnimationFrame(r));
-  location.hash = "inbox";
-  await new Promise((r) => setTimeout(r, 500));
-  return true;`;
+  return items.length;`;
 
 async function stallDuring(app, load) {
   const until = join(work, `stop-probe-${app.pid}`);
@@ -192,14 +201,32 @@ for (let round = 1; round <= ROUNDS; round += 1) {
         note(round, size, "program", "memory", await app.pss());
         if (round === 1) barePages.set(size, await snapshot(app, size));
         if (size === 100 || size === 100_000) {
-          note(round, size, "program", "done", await script(app.driver, PRESS_DONE));
           const stall = await stallDuring(app, () => script(app.driver, HEAVY_WORK));
           note(round, size, "program", "stall", stall.max_ms);
+          note(round, size, "program", "done", await script(app.driver, PRESS_DONE));
         }
       } finally {
         await app.quit();
       }
     });
+    for (const [name, variant] of VARIANTS) {
+      test(`round ${round}, ${size} items: ${name}`, { timeout: 1800000 }, async () => {
+        const profile = makeProfile(`bench-${name}-${size}`);
+        mkdirSync(profile.dataDir, { recursive: true });
+        copyFileSync(library(size), profile.dbPath);
+        const app = await launch(variant.binary ?? program, { ...profile.env, ...ENV, ...(variant.env ?? {}) });
+        try {
+          note(round, size, name, "start", app.startMs);
+          note(round, size, name, "memory", await app.pss());
+          if (variant.stall && (size === 100 || size === 100_000)) {
+            const stall = await stallDuring(app, () => script(app.driver, HEAVY_WORK));
+            note(round, size, name, "stall", stall.max_ms);
+          }
+        } finally {
+          await app.quit();
+        }
+      });
+    }
     test(`round ${round}, ${size} items: the bare page`, { timeout: 1800000 }, async () => {
       const profile = makeProfile(`bare-${size}`);
       const page = await launch(barePage, { ...profile.env, ...ENV, QUORVEL_BARE_PAGE_DIR: barePages.get(size) });
@@ -237,6 +264,18 @@ test("the figures", async () => {
         `${(median(pm) / median(bm)).toFixed(2)}x  [${pm.map((v) => v.toFixed(0)).join(", ")} | ${bm.map((v) => v.toFixed(0)).join(", ")}]`,
     );
   }
+  for (const [name] of VARIANTS) {
+    for (const size of SIZES) {
+      const vs = values(size, name, "start");
+      const vm = values(size, name, "memory");
+      const ps = median(values(size, "program", "start"));
+      const pm = median(values(size, "program", "memory"));
+      lines.push(
+        `${name} at ${size}: start ${fmt(median(vs), "ms")} = ${(median(vs) / ps).toFixed(2)}x the program, ` +
+          `memory ${fmt(median(vm), "MiB")} = ${(median(vm) / pm).toFixed(2)}x  [${vs.map((v) => v.toFixed(0)).join(", ")} | ${vm.map((v) => v.toFixed(0)).join(", ")}]`,
+      );
+    }
+  }
   const mem100 = median(values(100, "program", "memory"));
   lines.push(`memory, 10,000 items / 100 items: ${(median(values(10_000, "program", "memory")) / mem100).toFixed(2)}x`);
   const d100 = values(100, "program", "done");
@@ -245,10 +284,12 @@ test("the figures", async () => {
     `Done click -> redrawn view: ${fmt(median(dBig), "ms")} at 100,000 vs ${fmt(median(d100), "ms")} at 100 = ` +
       `${(median(dBig) / median(d100)).toFixed(2)}x  [${dBig.map((v) => v.toFixed(0)).join(", ")} | ${d100.map((v) => v.toFixed(0)).join(", ")}]`,
   );
-  for (const size of [100, 100_000]) {
-    const s = values(size, "program", "stall");
-    if (!s.length) continue;
-    lines.push(`main-thread stall at ${size} items: max ${fmt(Math.max(...s), "ms")}  [${s.map((v) => v.toFixed(0)).join(", ")}]`);
+  for (const who of ["program", ...VARIANTS.map(([name]) => name)]) {
+    for (const size of [100, 100_000]) {
+      const s = values(size, who, "stall");
+      if (!s.length) continue;
+      lines.push(`main-thread stall, ${who}, ${size} items: max ${fmt(Math.max(...s), "ms")}  [${s.map((v) => v.toFixed(0)).join(", ")}]`);
+    }
   }
   const text = lines.join("\n");
   writeFileSync(join(process.env.QUORVEL_E2E_ARTIFACTS ?? work, "program-bench.txt"), text + "\n");

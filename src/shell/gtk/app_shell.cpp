@@ -19,6 +19,25 @@ bool automation_wanted(bool allowed)
     return allowed && std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 }
 
+// Without a GPU (no render node: the pages are drawn in software), WebKit's
+// DMABuf renderer costs 165 MiB at start and 240 MiB with 10,000 items over
+// the shared-memory one, for the same pixels (measured by the program
+// benchmark). A choice the user made in the environment stands.
+void use_shared_memory_renderer_without_gpu()
+{
+    constexpr char const* SWITCH = "WEBKIT_DISABLE_DMABUF_RENDERER";
+    if (std::getenv(SWITCH))
+        return;
+    g_autoptr(GDir) devices = g_dir_open("/dev/dri", 0, nullptr);
+    if (devices) {
+        while (char const* name = g_dir_read_name(devices)) {
+            if (g_str_has_prefix(name, "renderD"))
+                return;
+        }
+    }
+    g_setenv(SWITCH, "1", FALSE);
+}
+
 // The web process runs sandboxed, and there it sees /usr but not data
 // folders elsewhere; without them it finds no GSettings schemas and aborts.
 void open_data_dirs_to_sandbox(WebKitWebContext* context)
@@ -101,6 +120,7 @@ Shell::~Shell()
 Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
 {
     g_set_prgname(app_id.c_str());
+    use_shared_memory_renderer_without_gpu();
     if (!gtk_init_check(nullptr, nullptr)) {
         char const* display = std::getenv("DISPLAY");
         char const* wayland = std::getenv("WAYLAND_DISPLAY");
