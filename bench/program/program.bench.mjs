@@ -211,7 +211,9 @@ for (let round = 1; round <= ROUNDS; round += 1) {
     });
     for (const [name, variant] of VARIANTS) {
       test(`round ${round}, ${size} items: ${name}`, { timeout: 1800000 }, async () => {
-        const profile = makeProfile(`bench-${name}-${size}`);
+        // The name stays out of the folders' names: WebKit's sandbox fails
+        // on some characters in them (a parenthesis hangs the session).
+        const profile = makeProfile(`bench-variant-${size}`);
         mkdirSync(profile.dataDir, { recursive: true });
         copyFileSync(library(size), profile.dbPath);
         const app = await launch(variant.binary ?? program, { ...profile.env, ...ENV, ...(variant.env ?? {}) });
