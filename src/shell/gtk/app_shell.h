@@ -38,6 +38,8 @@ public:
     Notifier& notifier() override;
     void run_on_main(std::move_only_function<void()> work) override;
     Result<void> show_tray(TrayActions) override;
+    bool tray_shown() override;
+    void refresh_tray() override;
 
     struct Impl;
 

@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "shell/drops.h"
 #include "shell/gtk/shell_impl.h"
 
 namespace quorvel::shell::gtk {
@@ -11,6 +15,28 @@ namespace {
 // How close to the main window's border a press resizes instead of reaching
 // the page.
 constexpr int RESIZE_BORDER = 5;
+
+// The rounding of a transparent window's panel (the pages' --radius-xl),
+// which the window takes as its shape where nothing composites it.
+constexpr int PANEL_RADIUS = 16;
+
+// A rounded rectangle as whole pixels, row by row: a pixel belongs to it when
+// its centre lies inside the corner's circle.
+cairo_region_t* rounded_region(int width, int height, int radius)
+{
+    cairo_region_t* region = cairo_region_create();
+    for (int y = 0; y < height; ++y) {
+        int inset = 0;
+        int const from_edge = std::min(y, height - 1 - y);
+        if (from_edge < radius) {
+            double const dy = radius - (from_edge + 0.5);
+            inset = static_cast<int>(std::ceil(radius - std::sqrt(radius * radius - dy * dy) - 0.5));
+        }
+        cairo_rectangle_int_t const row { inset, y, std::max(0, width - 2 * inset), 1 };
+        cairo_region_union_rectangle(region, &row);
+    }
+    return region;
+}
 
 // GTK reports a leave right before every drop; the page hears of the leave
 // only when no drop follows within this time.
@@ -73,28 +99,63 @@ char const* cursor_name(WindowEdge edge)
     return nullptr;
 }
 
-std::vector<std::string> paths_from_uri_list(GtkSelectionData* data)
+// The local paths of the file addresses a drag carried.
+std::vector<std::string> paths_of(std::vector<std::string> const& file_uris)
 {
     std::vector<std::string> paths;
-    g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
-    for (int i = 0; uris && uris[i]; ++i) {
-        g_autofree char* path = g_filename_from_uri(uris[i], nullptr, nullptr);
-        if (path)
+    for (auto const& uri : file_uris) {
+        g_autofree char* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+        if (path && std::find(paths.begin(), paths.end(), path) == paths.end())
             paths.emplace_back(path);
     }
     return paths;
 }
 
-// Only drags that carry files are reported; a drag of text or a link inside
-// the page is the page's own business.
-bool offers_files(GdkDragContext* context)
+// Only drags from other programs that carry files or addresses are reported;
+// a drag of text or a link inside the page is the page's own business.
+bool offers_drop(GtkWidget* view, GdkDragContext* context)
 {
-    GdkAtom const uri_list = gdk_atom_intern_static_string("text/uri-list");
+    if (gtk_drag_get_source_widget(context) == view)
+        return false;
     for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
-        if (GDK_POINTER_TO_ATOM(target->data) == uri_list)
+        g_autofree char* name = gdk_atom_name(GDK_POINTER_TO_ATOM(target->data));
+        if (name && is_drop_target(name))
             return true;
     }
     return false;
+}
+
+// Whether the drag offers a form that is always a file or an address (plain
+// text is one only when it reads as a web address).
+bool offers_file_or_address(GdkDragContext* context)
+{
+    for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+        g_autofree char* name = gdk_atom_name(GDK_POINTER_TO_ATOM(target->data));
+        if (name
+            && (std::strcmp(name, "text/uri-list") == 0 || std::strcmp(name, "text/x-moz-url") == 0
+                || std::strcmp(name, "_NETSCAPE_URL") == 0))
+            return true;
+    }
+    return false;
+}
+
+// The forms the web view does not ask for itself (a browser's link with its
+// page title), asked for once per drag by the window.
+constexpr std::array<char const*, 2> TITLED_LINK_TARGETS { "text/x-moz-url", "_NETSCAPE_URL" };
+// The number those forms carry on the view's drop list, apart from the web view's own.
+constexpr guint OWN_TARGET_INFO = 0x51560000;
+
+// The forms the web view reads a drag's data from: a drag with none of them
+// never reaches its page, and the web view neither accepts nor refuses it.
+constexpr std::array<char const*, 7> WEB_VIEW_TARGETS { "text/plain;charset=utf-8", "text/plain", "text/html",
+    "_NETSCAPE_URL", "text/uri-list", "application/vnd.webkitgtk.smartpaste",
+    "org.webkitgtk.WebKit.custom-pasteboard-data" };
+// Plain text in the older forms, best first.
+constexpr std::array<char const*, 2> OLDER_TEXT_TARGETS { "UTF8_STRING", "STRING" };
+
+bool offers_target(GdkDragContext* context, char const* wanted)
+{
+    return g_list_find(gdk_drag_context_list_targets(context), gdk_atom_intern(wanted, FALSE)) != nullptr;
 }
 
 Json position_json(gint x, gint y)
@@ -157,6 +218,21 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
         gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
         GdkRGBA const clear { 0, 0, 0, 0 };
         webkit_web_view_set_background_color(m_view, &clear);
+        // Without a compositor the transparent corners would be black: the
+        // window then takes the panel's shape, and the page draws itself
+        // opaque; both follow a compositor that starts or stops.
+        g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
+            G_CALLBACK(+[](GdkScreen*, AppWindow* self) { self->follow_compositing(); }), this);
+        // Told again at each showing: the page may not have been listening
+        // yet when it loaded.
+        g_signal_connect(m_view, "load-changed",
+            G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, AppWindow* self) {
+                if (event == WEBKIT_LOAD_FINISHED)
+                    self->tell_compositing();
+            }),
+            this);
+        g_signal_connect(
+            m_window, "map", G_CALLBACK(+[](GtkWidget*, AppWindow* self) { self->tell_compositing(); }), this);
     }
 
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
@@ -171,6 +247,12 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
         g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(on_motion), this);
     // Each drag handler answers FALSE, so WebKit still runs its own and the
     // page receives its DOM drag events as well as our reports.
+    // GTK hands the view only data of the forms on its drop list: the
+    // window's own requests go on it too.
+    if (GtkTargetList* accepted = gtk_drag_dest_get_target_list(GTK_WIDGET(m_view))) {
+        for (char const* name : TITLED_LINK_TARGETS)
+            gtk_target_list_add(accepted, gdk_atom_intern_static_string(name), GTK_TARGET_OTHER_APP, OWN_TARGET_INFO);
+    }
     g_signal_connect(m_view, "drag-motion", G_CALLBACK(on_drag_motion), this);
     g_signal_connect(m_view, "drag-leave", G_CALLBACK(on_drag_leave), this);
     g_signal_connect(m_view, "drag-drop", G_CALLBACK(on_drag_drop), this);
@@ -181,12 +263,34 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
     // A hidden window exists all the same, so that showing it later is
     // instant and its page is loaded and listening.
     gtk_widget_realize(GTK_WIDGET(m_window));
+    if (definition.transparent)
+        follow_compositing();
+}
+
+void AppWindow::follow_compositing()
+{
+    // Through GTK, which keeps the shape when it maps the window again.
+    if (gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(m_window)))) {
+        gtk_widget_shape_combine_region(GTK_WIDGET(m_window), nullptr);
+    } else {
+        cairo_region_t* shape = rounded_region(m_definition.size.width, m_definition.size.height, PANEL_RADIUS);
+        gtk_widget_shape_combine_region(GTK_WIDGET(m_window), shape);
+        cairo_region_destroy(shape);
+    }
+    tell_compositing();
+}
+
+void AppWindow::tell_compositing()
+{
+    bool const composited = gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(m_window)));
+    deliver("window-composited", to_json_text(Json { { "composited", composited } }));
 }
 
 AppWindow::~AppWindow()
 {
     cancel_pending_leave();
     if (m_window) {
+        g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(m_window)), this);
         disconnect_all();
         gtk_widget_destroy(GTK_WIDGET(m_window));
     }
@@ -243,16 +347,24 @@ Result<void> AppWindow::start_move()
 
 gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, AppWindow* self)
 {
-    if (self->m_shell.hooks.close_requested
-        && self->m_shell.hooks.close_requested(self->label()) == CloseAction::Hide) {
+    auto const action
+        = self->m_shell.hooks.close_requested ? self->m_shell.hooks.close_requested(self->label()) : CloseAction::Close;
+    switch (action) {
+    case CloseAction::Hide:
         gtk_widget_hide(GTK_WIDGET(self->m_window));
         return TRUE;
+    case CloseAction::Minimize:
+        gtk_window_iconify(self->m_window);
+        return TRUE;
+    case CloseAction::Close:
+        break;
     }
     return FALSE;
 }
 
-void AppWindow::on_destroy(GtkWidget*, AppWindow* self)
+void AppWindow::on_destroy(GtkWidget* widget, AppWindow* self)
 {
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(widget), self);
     self->cancel_pending_leave();
     self->disconnect_all();
     self->m_window = nullptr;
@@ -341,16 +453,52 @@ gboolean AppWindow::on_motion(GtkWidget* view, GdkEventMotion* event, AppWindow*
     return FALSE;
 }
 
-gboolean AppWindow::on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, AppWindow* self)
+gboolean AppWindow::on_drag_motion(
+    GtkWidget* view, GdkDragContext* context, gint x, gint y, guint time, AppWindow* self)
 {
-    if (!offers_files(context))
+    if (!offers_drop(view, context))
         return FALSE;
     self->cancel_pending_leave();
     if (!self->m_drag_inside) {
         self->m_drag_inside = true;
-        self->deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
+        self->m_drag = {};
+        self->m_own_requests.clear();
+        for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+            GdkAtom const atom = GDK_POINTER_TO_ATOM(target->data);
+            g_autofree char* name = gdk_atom_name(atom);
+            if (name && std::find_if(TITLED_LINK_TARGETS.begin(), TITLED_LINK_TARGETS.end(), [&](char const* wanted) {
+                    return std::strcmp(wanted, name) == 0;
+                }) != TITLED_LINK_TARGETS.end()) {
+                self->m_own_requests.emplace_back(name);
+                gtk_drag_get_data(view, context, atom, time);
+            }
+        }
+        self->m_drag_answered_here = std::none_of(WEB_VIEW_TARGETS.begin(), WEB_VIEW_TARGETS.end(),
+            [&](char const* form) { return offers_target(context, form); });
+        if (self->m_drag_answered_here) {
+            for (char const* form : OLDER_TEXT_TARGETS) {
+                if (offers_target(context, form)) {
+                    self->m_own_requests.emplace_back(form);
+                    gtk_drag_get_data(view, context, gdk_atom_intern_static_string(form), time);
+                    break;
+                }
+            }
+        }
+        // Plain text is announced once it has arrived and reads as an address.
+        if (offers_file_or_address(context))
+            self->announce_drag(x, y);
     }
+    if (self->m_drag_answered_here)
+        gdk_drag_status(context, self->m_drag.empty() ? GdkDragAction(0) : GDK_ACTION_COPY, time);
     return FALSE;
+}
+
+void AppWindow::announce_drag(gint x, gint y)
+{
+    if (m_drag_announced)
+        return;
+    m_drag_announced = true;
+    deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
 }
 
 void AppWindow::on_drag_leave(GtkWidget*, GdkDragContext*, guint, AppWindow* self)
@@ -365,34 +513,62 @@ gboolean AppWindow::on_drag_leave_timeout(gpointer data)
     auto* self = static_cast<AppWindow*>(data);
     self->m_leave_source = 0;
     self->m_drag_inside = false;
-    self->m_drag_paths.clear();
-    self->deliver("drag-leave", "null");
+    self->m_drag = {};
+    self->m_drag_answered_here = false;
+    if (std::exchange(self->m_drag_announced, false))
+        self->deliver("drag-leave", "null");
     return G_SOURCE_REMOVE;
 }
 
-void AppWindow::on_drag_data_received(
-    GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, AppWindow* self)
+void AppWindow::on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+    guint, guint time, AppWindow* self)
 {
-    if (gtk_selection_data_get_length(data) < 0)
-        return;
     g_autofree char* target = gdk_atom_name(gtk_selection_data_get_target(data));
-    if (target && std::strcmp(target, "text/uri-list") == 0)
-        self->m_drag_paths = paths_from_uri_list(data);
+    if (!target)
+        return;
+    std::string const name(target);
+    // What the window asked for itself is not the web view's: it would take
+    // the answer for one of its own requests.
+    auto const own = std::find(self->m_own_requests.begin(), self->m_own_requests.end(), name);
+    bool const mine = own != self->m_own_requests.end();
+    if (mine) {
+        self->m_own_requests.erase(own);
+        g_signal_stop_emission_by_name(view, "drag-data-received");
+    }
+    gint length = gtk_selection_data_get_length(data);
+    if (length < 0)
+        return;
+    auto const* bytes = reinterpret_cast<char const*>(gtk_selection_data_get_data(data));
+    if (bytes)
+        read_drop_data(name, std::string_view(bytes, static_cast<std::size_t>(length)), self->m_drag);
+    if (self->m_drag_inside && !self->m_drag.empty())
+        self->announce_drag(x, y);
+    // The pointer may rest from here to the drop: the answer cannot wait for
+    // its next move.
+    if (mine && self->m_drag_answered_here && !self->m_drag.empty())
+        gdk_drag_status(context, GDK_ACTION_COPY, time);
 }
 
-gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, AppWindow* self)
+gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, AppWindow* self)
 {
     self->cancel_pending_leave();
-    bool const reported = std::exchange(self->m_drag_inside, false);
-    auto const paths = std::exchange(self->m_drag_paths, {});
+    self->m_drag_inside = false;
+    bool const reported = std::exchange(self->m_drag_announced, false);
+    auto const contents = std::exchange(self->m_drag, {});
+    // The web view finishes only the drags it read.
+    if (std::exchange(self->m_drag_answered_here, false))
+        gtk_drag_finish(context, reported && !contents.empty(), FALSE, time);
     if (!reported)
         return FALSE;
-    // A drop carries no leave of its own; one without files still ends the
-    // drag for the page.
-    if (paths.empty())
+    auto const paths = paths_of(contents.file_uris);
+    // A drop carries no leave of its own; one without files or addresses
+    // still ends the drag for the page.
+    if (paths.empty() && contents.links.empty())
         self->deliver("drag-leave", "null");
     else
-        self->deliver("file-drop", to_json_text(Json { { "paths", paths }, { "position", position_json(x, y) } }));
+        self->deliver("file-drop",
+            to_json_text(Json {
+                { "paths", paths }, { "links", links_json(contents.links) }, { "position", position_json(x, y) } }));
     return FALSE;
 }
 

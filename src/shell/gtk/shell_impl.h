@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/bridge.h"
+#include "shell/drops.h"
 #include "shell/gtk/app_shell.h"
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shortcut.h"
@@ -37,6 +38,9 @@ struct Shell::Impl final : ServiceActions {
     WebKitWebContext* web_context = nullptr;
     bool automation = false;
     std::vector<std::unique_ptr<AppWindow>> windows;
+    // The launcher's id of the start that asked us forward, used by the
+    // next focus request.
+    std::string startup_id;
     bool running = false;
     bool exit_requested = false;
     int exit_code = 0;
@@ -52,6 +56,7 @@ struct Shell::Impl final : ServiceActions {
     void emit(std::string const& event, std::string const& payload_json) override;
     void read_clipboard_text(std::move_only_function<void(std::optional<std::string>)> done) override;
     Result<void> open_url(std::string const& url) override;
+    ShortcutAvailability shortcut_availability() override;
 };
 
 // The last primary press on a view, which a move started by the page
@@ -84,6 +89,11 @@ public:
     void request_close();
     Result<void> start_move();
 
+    // A transparent window: shaped, and its page told, as the screen is
+    // composited or not.
+    void follow_compositing();
+    void tell_compositing();
+
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, AppWindow*);
     static void on_destroy(GtkWidget*, AppWindow*);
@@ -99,6 +109,8 @@ private:
     static void on_view_close(WebKitWebView*, AppWindow*);
 
     void cancel_pending_leave();
+    // Tells the page a drag of files or addresses is over the window, once a drag.
+    void announce_drag(gint x, gint y);
     void disconnect_all();
 
     Shell::Impl& m_shell;
@@ -108,8 +120,16 @@ private:
     WebKitUserContentManager* m_content = nullptr;
     PointerPress m_press;
     WindowEdge m_cursor_edge = WindowEdge::None;
-    std::vector<std::string> m_drag_paths;
+    // What the drag now over the window carries, and the forms the window
+    // asked for itself (not the web view) that have not arrived yet.
+    DropContents m_drag;
+    std::vector<std::string> m_own_requests;
     bool m_drag_inside = false;
+    bool m_drag_announced = false;
+    // The web view reads none of the drag's forms (plain text offered only
+    // as UTF8_STRING or STRING, a link only as text/x-moz-url): it never
+    // answers the drag, so the window does.
+    bool m_drag_answered_here = false;
     guint m_leave_source = 0;
 };
 
