@@ -17,6 +17,7 @@
 import { getItems, searchItems } from "../api.js";
 import { goToView } from "../navigation.js";
 import { el, onBackdropClick } from "../utils/dom.js";
+import { holdFocus } from "../utils/focus.js";
 import { typeName } from "../utils/file-utils.js";
 import { openInspector } from "./inspector.js";
 
@@ -189,6 +190,8 @@ export async function openCommandPalette() {
   ticket += 1;
   const asked = ticket;
   box.hidden = false;
+  palette.focus?.release({ restore: false });
+  palette.focus = holdFocus(box.querySelector(".modal") ?? box, { initial: input });
   input.setAttribute("aria-expanded", "true");
   input.value = "";
   selection = 0;
@@ -210,6 +213,8 @@ function closePalette() {
   if (!palette) return;
   palette.overlay.hidden = true;
   palette.input.setAttribute("aria-expanded", "false");
+  palette.focus?.release();
+  palette.focus = null;
   palette.input.blur();
 }
 

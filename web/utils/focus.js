@@ -66,10 +66,10 @@ function restore(origin, doc) {
     if (shown(same) && focusNode(same)) return;
   }
   if (origin.id !== null) {
-    const selector = `[data-id="${CSS.escape(origin.id)}"]`;
-    const holder = [...doc.querySelectorAll(selector)].find((node) => shown(node));
+    // Compared as values, not built into a selector: an id is the user's data.
+    const holder = [...doc.querySelectorAll("[data-id]")].find((node) => node.dataset.id === origin.id && shown(node));
     if (holder) {
-      const control = origin.action ? holder.querySelector(`[data-action="${CSS.escape(origin.action)}"]`) : null;
+      const control = origin.action ? [...holder.querySelectorAll("[data-action]")].find((node) => node.dataset.action === origin.action) : null;
       if (shown(control) && focusNode(control)) return;
       if (focusNode(holder)) return;
       const first = focusableIn(holder)[0];
@@ -146,6 +146,10 @@ export function holdFocus(container, { opener = null, initial = null, modal = tr
       if (at < 0) return;
       layers.splice(at, 1);
       const wasTop = at === layers.length;
+      // A layer opened from inside this one goes back to where this one came from.
+      for (const above of layers.slice(at)) {
+        if (above.origin && container.contains(above.origin.node)) above.origin = layer.origin;
+      }
       const inside = container.contains(doc.activeElement) || doc.activeElement === doc.body || !doc.activeElement;
       if (giveBack && wasTop && inside) restore(layer.origin, doc);
     },
