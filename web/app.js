@@ -31,6 +31,7 @@ import { COMPLETED_VIEWS, renderItemList } from "./components/item-list.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
 import { renderSettings } from "./components/settings-panel.js";
+import { initShortcuts } from "./components/shortcuts.js";
 import { initSnoozeSheet } from "./components/snooze-sheet.js";
 import { initToasts, showToast } from "./components/toast.js";
 import { renderUpcoming } from "./components/upcoming.js";
@@ -210,7 +211,10 @@ export async function navigateTo(view, { refresh = false } = {}) {
   if (refresh) refreshInspector();
   else closeInspector();
   for (const entry of document.querySelectorAll(".nav-item")) {
-    entry.classList.toggle("active", entry.dataset.view === view);
+    const current = entry.dataset.view === view;
+    entry.classList.toggle("active", current);
+    if (current) entry.setAttribute("aria-current", "page");
+    else entry.removeAttribute("aria-current");
   }
 
   const known = VIEWS.get(view);
@@ -446,6 +450,7 @@ async function start() {
   initSnoozeSheet(byId("snooze-modal"), shared);
   wireToggles();
   document.addEventListener("keydown", onKeyDown);
+  initShortcuts(document, { openSearch: () => openCommandPalette() });
   wireTitlebar();
   listenToNativeEvents();
   appState.on(ITEMS_CHANGED, refreshCurrentView);

@@ -156,7 +156,7 @@ export function holdFocus(container, { opener = null, initial = null, modal = tr
   };
 }
 
-/** Whether a layer holds the focus now. */
-export function hasFocusLayer() {
-  return layers.length > 0;
+/** Whether a sheet, dialog or other layer over the page holds the focus now. */
+export function hasModalLayer() {
+  return layers.some((layer) => layer.modal);
 }
