@@ -194,7 +194,10 @@ export function itemState(item) {
 }
 
 function itemRow(item) {
-  const row = el("div", "cp-row cp-item", el("span", "cp-title", item.title ?? ""));
+  const title = el("span", "cp-title", item.title ?? "");
+  // Each title runs in its own direction, as on the cards.
+  title.dir = "auto";
+  const row = el("div", "cp-row cp-item", title);
   row.append(el("span", "cp-when", itemState(item)));
   if (item.item_type) row.append(el("span", "cp-type", typeName(String(item.item_type)).toUpperCase()));
   if (item.status === "done") row.classList.add("cp-done");
