@@ -21,6 +21,7 @@ import { store } from "./store.js";
 import { applyTheme, applyThemeOf } from "./theme.js";
 import { categorizeItem } from "./utils/date-utils.js";
 import { el } from "./utils/dom.js";
+import { holdFocus } from "./utils/focus.js";
 import { ICONS } from "./utils/icons.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
@@ -288,6 +289,8 @@ function checkOnboarding() {
   const heading = el("h2", "onboarding-title", TEXT_WELCOME);
   heading.id = "onboarding-title";
   const line = el("p", "onboarding-line", TEXT_WHAT_NAME);
+  line.id = "onboarding-line";
+  field.setAttribute("aria-labelledby", line.id);
 
   const panel = el("div", "modal-content", tile, heading, line, field, save);
   panel.setAttribute("role", "dialog");
@@ -298,7 +301,11 @@ function checkOnboarding() {
   const overlay = el("div", "modal-overlay", panel);
   overlay.id = "onboarding-modal";
   document.body.append(overlay);
-  setTimeout(() => field.focus(), ONBOARDING_FOCUS_DELAY_MS);
+  // The page keeps Tab inside until a name is saved.
+  let focusHold = null;
+  setTimeout(() => {
+    if (overlay.isConnected) focusHold = holdFocus(panel, { initial: field });
+  }, ONBOARDING_FOCUS_DELAY_MS);
 
   const submit = async () => {
     const name = field.value.trim() || TEXT_DEFAULT_NAME;
@@ -306,6 +313,7 @@ function checkOnboarding() {
     const settings = store.get("settings") ?? {};
     settings.user_name = name;
     store.set("settings", settings);
+    focusHold?.release();
     overlay.remove();
     if (store.get("currentView") === "home") await renderHomeDashboard();
   };

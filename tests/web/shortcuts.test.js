@@ -135,3 +135,23 @@ test("Ctrl+Z runs the newest UNDO still shown, and nothing without one", async (
   byId("toast-container").replaceChildren();
   assert.equal(press("z", document.body, { ctrlKey: true }).defaultPrevented, false);
 });
+
+// The name a screen reader gives a field, as far as the markup tells it.
+function fieldName(field) {
+  const byIds = field.getAttribute("aria-labelledby");
+  if (byIds) return byIds.split(/\s+/).map((id) => byId(id)?.textContent.trim() ?? "").join(" ").trim();
+  if (field.getAttribute("aria-label")) return field.getAttribute("aria-label").trim();
+  const label = (field.id && document.querySelector(`label[for="${field.id}"]`)) || field.closest("label");
+  return label?.textContent.trim() ?? "";
+}
+
+test("every field of the main window, sheets and dialogs included, has a name", async () => {
+  await at("settings");
+  await until(() => byId("setting-user-name"), "the Settings panel");
+  const fields = [...document.querySelectorAll("input, textarea, select")];
+  assert.ok(fields.some((field) => field.id === "schedule-date") && fields.some((field) => field.id === "snooze-custom-time"));
+  const unnamed = fields.filter((field) => fieldName(field) === "").map((field) => field.id || field.outerHTML);
+  assert.deepEqual(unnamed, []);
+  assert.equal(byId("command-palette-modal").querySelector("[role='dialog']").getAttribute("aria-label"), "Command palette");
+  assert.equal(byId("toast-container").getAttribute("aria-live"), "polite");
+});

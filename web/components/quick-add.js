@@ -76,6 +76,8 @@ function chooseTypedKind(buttonId) {
   dialog.inputArea.hidden = false;
   const { field } = dialog;
   field.placeholder = placeholder;
+  // Named by its kind: the prompt alone goes once text is typed.
+  field.setAttribute("aria-label", dialog.part(buttonId)?.textContent.trim() || placeholder);
   field.value = "";
   field.focus();
 }
