@@ -143,7 +143,8 @@ function onKeyDown(event) {
     closeShortcutOverlay();
     return;
   }
-  if (typing(event.target) || hasModalLayer()) {
+  const menuOpen = doc.getElementById?.("context-menu")?.hidden === false;
+  if (typing(event.target) || hasModalLayer() || menuOpen) {
     pendingG = null;
     return;
   }
