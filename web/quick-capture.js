@@ -251,6 +251,11 @@ async function start() {
   listen(THEME_CHANGED, (payload) => {
     if (typeof payload?.theme === "string") applyThemeOf(payload);
   });
+  // Where nothing composites the window, its corners cannot be see-through:
+  // the window takes the panel's shape and the page is drawn opaque.
+  listen("window-composited", (payload) => {
+    if (typeof payload?.composited === "boolean") document.documentElement.dataset.composited = String(payload.composited);
+  });
   showEnterTime();
   await applyStoredTheme();
   await checkClipboard({ quiet: true });

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,6 +15,28 @@ namespace {
 // How close to the main window's border a press resizes instead of reaching
 // the page.
 constexpr int RESIZE_BORDER = 5;
+
+// The rounding of a transparent window's panel (the pages' --radius-xl),
+// which the window takes as its shape where nothing composites it.
+constexpr int PANEL_RADIUS = 16;
+
+// A rounded rectangle as whole pixels, row by row: a pixel belongs to it when
+// its centre lies inside the corner's circle.
+cairo_region_t* rounded_region(int width, int height, int radius)
+{
+    cairo_region_t* region = cairo_region_create();
+    for (int y = 0; y < height; ++y) {
+        int inset = 0;
+        int const from_edge = std::min(y, height - 1 - y);
+        if (from_edge < radius) {
+            double const dy = radius - (from_edge + 0.5);
+            inset = static_cast<int>(std::ceil(radius - std::sqrt(radius * radius - dy * dy) - 0.5));
+        }
+        cairo_rectangle_int_t const row { inset, y, std::max(0, width - 2 * inset), 1 };
+        cairo_region_union_rectangle(region, &row);
+    }
+    return region;
+}
 
 // GTK reports a leave right before every drop; the page hears of the leave
 // only when no drop follows within this time.
@@ -182,6 +205,21 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
         gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
         GdkRGBA const clear { 0, 0, 0, 0 };
         webkit_web_view_set_background_color(m_view, &clear);
+        // Without a compositor the transparent corners would be black: the
+        // window then takes the panel's shape, and the page draws itself
+        // opaque; both follow a compositor that starts or stops.
+        g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
+            G_CALLBACK(+[](GdkScreen*, AppWindow* self) { self->follow_compositing(); }), this);
+        // Told again at each showing: the page may not have been listening
+        // yet when it loaded.
+        g_signal_connect(m_view, "load-changed",
+            G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, AppWindow* self) {
+                if (event == WEBKIT_LOAD_FINISHED)
+                    self->tell_compositing();
+            }),
+            this);
+        g_signal_connect(
+            m_window, "map", G_CALLBACK(+[](GtkWidget*, AppWindow* self) { self->tell_compositing(); }), this);
     }
 
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
@@ -212,12 +250,34 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
     // A hidden window exists all the same, so that showing it later is
     // instant and its page is loaded and listening.
     gtk_widget_realize(GTK_WIDGET(m_window));
+    if (definition.transparent)
+        follow_compositing();
+}
+
+void AppWindow::follow_compositing()
+{
+    // Through GTK, which keeps the shape when it maps the window again.
+    if (gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(m_window)))) {
+        gtk_widget_shape_combine_region(GTK_WIDGET(m_window), nullptr);
+    } else {
+        cairo_region_t* shape = rounded_region(m_definition.size.width, m_definition.size.height, PANEL_RADIUS);
+        gtk_widget_shape_combine_region(GTK_WIDGET(m_window), shape);
+        cairo_region_destroy(shape);
+    }
+    tell_compositing();
+}
+
+void AppWindow::tell_compositing()
+{
+    bool const composited = gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(m_window)));
+    deliver("window-composited", to_json_text(Json { { "composited", composited } }));
 }
 
 AppWindow::~AppWindow()
 {
     cancel_pending_leave();
     if (m_window) {
+        g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(m_window)), this);
         disconnect_all();
         gtk_widget_destroy(GTK_WIDGET(m_window));
     }
@@ -274,16 +334,24 @@ Result<void> AppWindow::start_move()
 
 gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, AppWindow* self)
 {
-    if (self->m_shell.hooks.close_requested
-        && self->m_shell.hooks.close_requested(self->label()) == CloseAction::Hide) {
+    auto const action
+        = self->m_shell.hooks.close_requested ? self->m_shell.hooks.close_requested(self->label()) : CloseAction::Close;
+    switch (action) {
+    case CloseAction::Hide:
         gtk_widget_hide(GTK_WIDGET(self->m_window));
         return TRUE;
+    case CloseAction::Minimize:
+        gtk_window_iconify(self->m_window);
+        return TRUE;
+    case CloseAction::Close:
+        break;
     }
     return FALSE;
 }
 
-void AppWindow::on_destroy(GtkWidget*, AppWindow* self)
+void AppWindow::on_destroy(GtkWidget* widget, AppWindow* self)
 {
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(widget), self);
     self->cancel_pending_leave();
     self->disconnect_all();
     self->m_window = nullptr;
