@@ -29,7 +29,8 @@ function shown(node) {
   for (let at = node; at && at.nodeType === 1; at = at.parentElement) {
     if (at.hidden) return false;
   }
-  // A laid-out page also tells what its styles hide (a hover action, a folded part).
+  // A laid-out page also tells what its styles take away (display: none,
+  // visibility: hidden: the closed drawer); a faded hover action still counts.
   return typeof node.checkVisibility === "function" ? node.checkVisibility({ visibilityProperty: true }) : true;
 }
 
@@ -40,7 +41,7 @@ export function focusableIn(container) {
 
 function focusNode(node) {
   if (typeof node?.focus !== "function") return false;
-  node.focus({ preventScroll: false });
+  node.focus();
   return node.ownerDocument.activeElement === node;
 }
 
