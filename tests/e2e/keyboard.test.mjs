@@ -171,14 +171,18 @@ test("? shows every key in a dialog holding the focus; Escape gives the focus ba
   assert.deepEqual(await focused(), { id: "", tag: "BUTTON", action: "snooze", item, layer: null });
 });
 
-test("/ opens the search with the keyboard in its field, which lists every command", async () => {
-  await page(`document.activeElement?.blur(); return null;`);
+test("/ opens the search with the keyboard in its field, which lists every command; Escape gives the focus back", async () => {
+  await keys("g", "i");
+  await waitForView("inbox");
+  const item = await focusCardControl("inbox", "snooze");
   await keys("slash");
   await waitOnPage(app, `return document.activeElement?.id === "cp-input" && document.querySelectorAll("#cp-results .cp-command").length > 20;`, "the palette and its commands");
   await resize(1440, 1000);
   await shoot(app, "palette-commands-1440-light.png");
   await resize(960, 680);
   await keys("Escape");
+  await waitOnPage(app, `return document.getElementById("command-palette-modal").hidden;`, "the palette closed");
+  assert.deepEqual(await focused(), { id: "", tag: "BUTTON", action: "snooze", item, layer: null });
 });
 
 // ---- Sheets and dialogs -------------------------------------------------------------
