@@ -145,6 +145,19 @@ constexpr std::array<char const*, 2> TITLED_LINK_TARGETS { "text/x-moz-url", "_N
 // The number those forms carry on the view's drop list, apart from the web view's own.
 constexpr guint OWN_TARGET_INFO = 0x51560000;
 
+// The forms the web view reads a drag's data from: a drag with none of them
+// never reaches its page, and the web view neither accepts nor refuses it.
+constexpr std::array<char const*, 7> WEB_VIEW_TARGETS { "text/plain;charset=utf-8", "text/plain", "text/html",
+    "_NETSCAPE_URL", "text/uri-list", "application/vnd.webkitgtk.smartpaste",
+    "org.webkitgtk.WebKit.custom-pasteboard-data" };
+// Plain text in the older forms, best first.
+constexpr std::array<char const*, 2> OLDER_TEXT_TARGETS { "UTF8_STRING", "STRING" };
+
+bool offers_target(GdkDragContext* context, char const* wanted)
+{
+    return g_list_find(gdk_drag_context_list_targets(context), gdk_atom_intern(wanted, FALSE)) != nullptr;
+}
+
 Json position_json(gint x, gint y)
 {
     return Json { { "x", x }, { "y", y } };
@@ -460,10 +473,23 @@ gboolean AppWindow::on_drag_motion(
                 gtk_drag_get_data(view, context, atom, time);
             }
         }
+        self->m_drag_answered_here = std::none_of(WEB_VIEW_TARGETS.begin(), WEB_VIEW_TARGETS.end(),
+            [&](char const* form) { return offers_target(context, form); });
+        if (self->m_drag_answered_here) {
+            for (char const* form : OLDER_TEXT_TARGETS) {
+                if (offers_target(context, form)) {
+                    self->m_own_requests.emplace_back(form);
+                    gtk_drag_get_data(view, context, gdk_atom_intern_static_string(form), time);
+                    break;
+                }
+            }
+        }
         // Plain text is announced once it has arrived and reads as an address.
         if (offers_file_or_address(context))
             self->announce_drag(x, y);
     }
+    if (self->m_drag_answered_here)
+        gdk_drag_status(context, self->m_drag.empty() ? GdkDragAction(0) : GDK_ACTION_COPY, time);
     return FALSE;
 }
 
@@ -488,13 +514,14 @@ gboolean AppWindow::on_drag_leave_timeout(gpointer data)
     self->m_leave_source = 0;
     self->m_drag_inside = false;
     self->m_drag = {};
+    self->m_drag_answered_here = false;
     if (std::exchange(self->m_drag_announced, false))
         self->deliver("drag-leave", "null");
     return G_SOURCE_REMOVE;
 }
 
-void AppWindow::on_drag_data_received(
-    GtkWidget* view, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint, AppWindow* self)
+void AppWindow::on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+    guint, guint time, AppWindow* self)
 {
     g_autofree char* target = gdk_atom_name(gtk_selection_data_get_target(data));
     if (!target)
@@ -516,14 +543,21 @@ void AppWindow::on_drag_data_received(
         read_drop_data(name, std::string_view(bytes, static_cast<std::size_t>(length)), self->m_drag);
     if (self->m_drag_inside && !self->m_drag.empty())
         self->announce_drag(x, y);
+    // The pointer may rest from here to the drop: the answer cannot wait for
+    // its next move.
+    if (mine && self->m_drag_answered_here && !self->m_drag.empty())
+        gdk_drag_status(context, GDK_ACTION_COPY, time);
 }
 
-gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, AppWindow* self)
+gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, AppWindow* self)
 {
     self->cancel_pending_leave();
     self->m_drag_inside = false;
     bool const reported = std::exchange(self->m_drag_announced, false);
     auto const contents = std::exchange(self->m_drag, {});
+    // The web view finishes only the drags it read.
+    if (std::exchange(self->m_drag_answered_here, false))
+        gtk_drag_finish(context, reported && !contents.empty(), FALSE, time);
     if (!reported)
         return FALSE;
     auto const paths = paths_of(contents.file_uris);

@@ -126,6 +126,10 @@ private:
     std::vector<std::string> m_own_requests;
     bool m_drag_inside = false;
     bool m_drag_announced = false;
+    // The web view reads none of the drag's forms (plain text offered only
+    // as UTF8_STRING or STRING, a link only as text/x-moz-url): it never
+    // answers the drag, so the window does.
+    bool m_drag_answered_here = false;
     guint m_leave_source = 0;
 };
 
