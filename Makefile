@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-native test-asan test-web test-e2e bench format clean
+.PHONY: all setup build run test test-native test-asan test-windows test-web test-e2e bench format clean
 
 all: build
 
@@ -19,7 +19,7 @@ build: setup
 run: build
 	@GDK_BACKEND="$${GDK_BACKEND:-x11}" build/release/src/quorvel
 
-test: test-native test-asan test-web test-e2e
+test: test-native test-asan test-windows test-web test-e2e
 
 test-native: build
 	@ctest --preset release -j $(JOBS)
@@ -28,6 +28,14 @@ test-asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+# The core and its native tests built for Windows with mingw-w64, run under
+# Wine in a private, temporary prefix (tests/windows/run); the Linux build's
+# test list is compared with them, so it is built first.
+test-windows: build
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@tests/windows/run
 
 test-web: setup
 	@npx --no-install eslint web tests/web

@@ -122,15 +122,13 @@ std::string page_time(db::TimePoint moment)
 {
     auto const millis = std::chrono::floor<std::chrono::milliseconds>(moment);
     auto const seconds = std::chrono::floor<std::chrono::seconds>(millis);
-    std::time_t const whole = std::chrono::system_clock::to_time_t(seconds);
-    std::tm parts {};
-    gmtime_r(&whole, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    // The native writer's text of the whole second, without its "+00:00".
+    std::string text = db::format_time_text(seconds);
+    text.resize(text.size() - 6);
     auto const fraction = static_cast<int>((millis - seconds).count());
-    char out[40];
-    std::snprintf(out, sizeof out, "%s.%03dZ", text, fraction);
-    return out;
+    char out[8];
+    std::snprintf(out, sizeof out, ".%03dZ", fraction);
+    return text + out;
 }
 
 std::optional<std::string> text_or_none(std::string_view text)
