@@ -28,9 +28,11 @@ Result<std::string> read_file(std::string const& path);
 
 // Puts `text` in the file at `path` without ever costing what was there: the
 // text goes to a temporary file beside it, which replaces the old one only
-// once it is complete and on disk. A link is followed, so that it stays a
-// link; a file that is replaced keeps its permissions; what is not a plain
-// file (a device, a pipe, a folder) is written to in place.
+// once it is complete and on disk. What is not a plain file (a device, a pipe,
+// a folder) is written to in place. On POSIX systems a link is followed, so
+// that it stays a link, and a file that is replaced keeps its permissions; on
+// Windows the new file takes the old one's attributes, and a file marked
+// read-only is refused.
 Result<void> replace_file(std::string const& path, std::string_view text);
 
 } // namespace quorvel

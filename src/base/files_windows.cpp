@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include <windows.h>
@@ -143,9 +144,12 @@ public:
             DeleteFileW(m_path.c_str());
     }
 
-    // Writes, flushes and moves over `target`; on failure the target is as
-    // it was.
-    Result<void> replace(std::wstring const& target, std::string_view text, bool target_exists)
+    // Writes, flushes and moves over `target`, giving the new file the old
+    // one's attributes (hidden, archive...), as a rename keeps the mode on
+    // POSIX; on failure the target is as it was. The move, not ReplaceFileW:
+    // a move that fails leaves both files as they were everywhere, where
+    // ReplaceFileW may leave a file of its own behind (Wine's does).
+    Result<void> replace(std::wstring const& target, std::string_view text, std::optional<DWORD> attributes)
     {
         if (auto written = write_all(m_file.get(), text); !written)
             return written;
@@ -153,14 +157,10 @@ public:
             return last_failure();
         if (auto closed = m_file.close(); !closed)
             return closed;
-        // ReplaceFileW keeps what the old file carried (its attributes, its
-        // access rules, its creation time), as a rename keeps the mode on
-        // POSIX; without a backup name, every failure leaves the old file
-        // under its name.
-        bool const moved = target_exists
-            ? ReplaceFileW(target.c_str(), m_path.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-            : MoveFileExW(m_path.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-        if (!moved)
+        if (attributes && !SetFileAttributesW(m_path.c_str(), *attributes))
+            return last_failure();
+        // Write-through: the move is on disk when the call returns.
+        if (!MoveFileExW(m_path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return last_failure();
         m_placed = true;
         return {};
@@ -236,7 +236,9 @@ Result<void> replace_file(std::string const& path, std::string_view text)
     // rewritten.
     if (!temporary)
         return write_in_place(target, text);
-    return temporary->replace(target, text, exists);
+    constexpr DWORD KEPT = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+        | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    return temporary->replace(target, text, exists ? std::optional<DWORD>(attributes & KEPT) : std::nullopt);
 }
 
 } // namespace quorvel

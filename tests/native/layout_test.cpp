@@ -131,7 +131,7 @@ TEST(Layout, OnlyThePlatformLayerKnowsWhichSystemItIsBuiltFor)
             || relative == "src/base/win32_text.cpp" || relative == "src/base/files.cpp"
             || relative == "src/base/random.cpp" || relative == "src/base/local_time.cpp"
             || relative == "src/base/paths.cpp" || relative.starts_with("tests/native/support/system_")
-            || relative == "tests/native/windows_places_test.cpp";
+            || (relative.starts_with("tests/native/windows_") && relative.ends_with("_test.cpp"));
     };
     fs::path const root(QUORVEL_SOURCE_DIR);
     std::size_t files = 0;
