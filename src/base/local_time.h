@@ -11,8 +11,9 @@ namespace quorvel {
 // data for that moment: daylight saving and past changes of the zone's rules
 // included. Nothing when the system cannot say for that moment.
 //
-// POSIX systems read the zone from TZ whenever it is asked; Windows gives a
-// process the zone the system was set to when the process started.
+// POSIX systems read the zone from TZ whenever it is asked; on Windows it is
+// the system's zone, as it is set at the time of asking (a process has none
+// of its own).
 std::optional<std::int64_t> local_utc_offset(std::int64_t unix_seconds);
 
 } // namespace quorvel

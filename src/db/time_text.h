@@ -34,7 +34,8 @@ std::optional<Instant> parse_time_text(std::string_view);
 // can compare stored times of either spelling by the moment they name.
 std::string instant_key(Instant);
 
-// Today's local day, computed from `now` in the process's time zone (TZ).
+// Today's local day, computed from `now` in the process's time zone (TZ on
+// POSIX systems, the system's zone on Windows: base/local_time.h).
 // A wall time that occurs twice gives the earlier instant; a start or end that
 // does not occur (the clock jumps over it) moves to 01:00:00 or 22:59:59.
 Instant start_of_today(TimePoint now);

@@ -13,8 +13,9 @@ namespace quorvel::testing {
 std::filesystem::path make_temporary_folder();
 
 // Puts the process in the time zone `zone` (a TZ value such as
-// "America/New_York"), or answers why it cannot: Windows gives a process its
-// zone when it starts, so there a case runs only in a process started in it.
+// "America/New_York"), or answers why it cannot: a Windows process has no
+// zone of its own, only the system's (which Wine sets from TZ when the
+// process starts), so there a case runs only in a process started in it.
 std::optional<std::string> enter_time_zone(std::string const& zone);
 // Back to the zone the process had before; nothing to do where the zone never
 // changed.

@@ -63,7 +63,8 @@ std::optional<std::string> enter_time_zone(std::string const& zone)
 {
     char const* started_in = std::getenv("TZ");
     if (!started_in || zone != started_in)
-        return "Windows gives a process its time zone when it starts: this case runs in the pass started with TZ="
+        return "a Windows process has the system's time zone, which Wine takes from TZ when the process starts: "
+               "this case runs in the pass started with TZ="
             + zone;
     std::wstring const windows_zone = current_zone();
     for (auto const& place : PLACES) {
