@@ -5,14 +5,19 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include "base/paths.h"
 #include "base/random.h"
 #include "base/win32_text.h"
+#include "data_folder.h"
+#include "db/connection.h"
+#include "db/schema.h"
 #include "shell/win32/folders.h"
 #include "shell/win32/run_key.h"
 
@@ -34,8 +39,8 @@ public:
         std::array<std::uint8_t, 6> bytes {};
         quorvel::fill_random(bytes);
         m_root = "Software\\Quorvel tests\\";
-        for (auto const byte : bytes)
-            m_root += "0123456789abcdef"[byte % 16];
+        for (auto const value : bytes)
+            m_root += "0123456789abcdef"[value % 16];
     }
     ~ScratchKeys() { RegDeleteTreeW(HKEY_CURRENT_USER, widen(m_root).c_str()); }
     ScratchKeys(ScratchKeys const&) = delete;
@@ -215,10 +220,38 @@ TEST(KnownFolders, TheDataFolderIsUnderRoamingAppData)
 {
     auto const folder = quorvel::shell::win32::user_data_dir();
     ASSERT_TRUE(folder);
-    char const* app_data = std::getenv("APPDATA");
-    ASSERT_TRUE(app_data);
-    EXPECT_EQ(*folder, app_data);
+    // The environment's own copy, as UTF-16 (getenv's is in the ANSI code
+    // page, which cannot hold every user's name).
+    wchar_t app_data[MAX_PATH * 2] {};
+    ASSERT_GT(GetEnvironmentVariableW(L"APPDATA", app_data, MAX_PATH * 2), 0u);
+    EXPECT_EQ(*folder, narrow(app_data));
     EXPECT_TRUE(folder->ends_with("\\AppData\\Roaming")) << *folder;
+}
+
+TEST(KnownFolders, TheDatabaseOpensInAFolderUnderRoamingAppData)
+{
+    auto const app_data = quorvel::shell::win32::user_data_dir();
+    ASSERT_TRUE(app_data);
+    // A folder of the test's own in place of the user's data folder, which
+    // may hold real data; under Wine the user's name holds letters beyond
+    // ASCII (tests/windows/run), so the path does too.
+    std::array<std::uint8_t, 6> bytes {};
+    quorvel::fill_random(bytes);
+    std::string scratch = *app_data + "\\Quorvel tests ";
+    for (auto const value : bytes)
+        scratch += "0123456789abcdef"[value % 16];
+
+    auto const db_path = quorvel::prepare_data_folder(scratch);
+    ASSERT_TRUE(db_path) << db_path.error();
+    EXPECT_EQ(*db_path, scratch + "\\dev.talvenor.quorvel\\quorvel.db");
+    {
+        auto connection = quorvel::db::Connection::open(*db_path);
+        ASSERT_TRUE(connection) << connection.error();
+        EXPECT_TRUE(quorvel::db::init_database(*connection));
+    }
+    EXPECT_NE(GetFileAttributesW(widen(*db_path).c_str()), INVALID_FILE_ATTRIBUTES) << *db_path;
+    std::error_code ignored;
+    std::filesystem::remove_all(quorvel::path_from_utf8(scratch), ignored);
 }
 
 TEST(KnownFolders, TheProgramKnowsItsOwnFile)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/paths.h"
 #include "db/connection.h"
 #include "db/ids.h"
 #include "db/schema.h"
@@ -201,12 +202,12 @@ std::vector<db::Item> generated_library(db::TimePoint now, std::size_t count)
 Result<std::int64_t> fill_database(std::string const& path, std::vector<db::Item> const& items,
     db::SettingsMap const& settings)
 {
-    auto const folder = std::filesystem::path(path).parent_path();
+    auto const folder = path_from_utf8(path).parent_path();
     std::error_code error;
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
     if (error)
-        return failure("Cannot make the folder " + folder.string() + ": " + error.message());
+        return failure("Cannot make the folder " + path_to_utf8(folder) + ": " + error.message());
     auto connection = db::open_connection(path);
     if (!connection)
         return failure(connection.error());
