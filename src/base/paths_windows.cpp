@@ -4,8 +4,9 @@
 
 namespace quorvel {
 
-// std::filesystem's own narrow form on Windows is the ANSI code page, which
-// cannot hold most of the world's letters: always cross through UTF-16.
+// std::filesystem reads a narrow path on Windows in the ANSI code page, which
+// cannot hold most of the world's letters (and GCC's library writes one back
+// as UTF-8, so the two do not even agree): always cross through UTF-16.
 std::filesystem::path path_from_utf8(std::string_view text)
 {
     return std::filesystem::path(win32::widen(text));
