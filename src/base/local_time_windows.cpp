@@ -1,5 +1,8 @@
 #include "base/local_time.h"
 
+#include <chrono>
+#include <map>
+
 #include <windows.h>
 
 namespace quorvel {
@@ -35,6 +38,44 @@ std::optional<std::int64_t> seconds_of(SYSTEMTIME const& system_time)
     return static_cast<std::int64_t>(ticks.QuadPart / TICKS_PER_SECOND) - UNIX_EPOCH_IN_FILETIME_SECONDS;
 }
 
+// The zone and its rules for a year, read again at most once a second: the
+// system reads them from the registry (Wine from its list of zones, above a
+// millisecond a call), and a day's bounds ask for a hundred moments at once.
+// One per thread, so that no lock is needed; a change of the system's zone is
+// seen within a second.
+class ZoneRules {
+public:
+    std::optional<TIME_ZONE_INFORMATION> for_year(WORD year)
+    {
+        auto const now = std::chrono::steady_clock::now();
+        if (!m_read || now - *m_read > std::chrono::seconds(1)) {
+            m_by_year.clear();
+            m_valid = GetDynamicTimeZoneInformation(&m_zone) != TIME_ZONE_ID_INVALID;
+            m_read = now;
+        }
+        if (!m_valid)
+            return std::nullopt;
+        if (auto const known = m_by_year.find(year); known != m_by_year.end())
+            return known->second;
+        // The zone's rules for that year (a zone's daylight saving and its
+        // offset have changed over the years); a zone without a name in the
+        // system's list, or with the yearly rules switched off, has one set.
+        TIME_ZONE_INFORMATION rules {};
+        bool const yearly = m_zone.TimeZoneKeyName[0] != L'\0' && !m_zone.DynamicDaylightTimeDisabled
+            && GetTimeZoneInformationForYear(year, &m_zone, &rules);
+        if (!yearly && GetTimeZoneInformation(&rules) == TIME_ZONE_ID_INVALID)
+            return std::nullopt;
+        m_by_year.emplace(year, rules);
+        return rules;
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> m_read;
+    bool m_valid = false;
+    DYNAMIC_TIME_ZONE_INFORMATION m_zone {};
+    std::map<WORD, TIME_ZONE_INFORMATION> m_by_year;
+};
+
 } // namespace
 
 std::optional<std::int64_t> local_utc_offset(std::int64_t unix_seconds)
@@ -42,21 +83,12 @@ std::optional<std::int64_t> local_utc_offset(std::int64_t unix_seconds)
     auto const utc = system_time_of(unix_seconds);
     if (!utc)
         return std::nullopt;
-
-    // The zone's rules for that year (a zone's daylight saving and its
-    // offset have changed over the years); a zone without a name in the
-    // system's list, or with the yearly rules switched off, has one set.
-    DYNAMIC_TIME_ZONE_INFORMATION zone {};
-    if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
+    thread_local ZoneRules zone;
+    auto const rules = zone.for_year(utc->wYear);
+    if (!rules)
         return std::nullopt;
-    TIME_ZONE_INFORMATION rules {};
-    bool const yearly = zone.TimeZoneKeyName[0] != L'\0' && !zone.DynamicDaylightTimeDisabled
-        && GetTimeZoneInformationForYear(utc->wYear, &zone, &rules);
-    if (!yearly && GetTimeZoneInformation(&rules) == TIME_ZONE_ID_INVALID)
-        return std::nullopt;
-
     SYSTEMTIME local {};
-    if (!SystemTimeToTzSpecificLocalTime(&rules, &*utc, &local))
+    if (!SystemTimeToTzSpecificLocalTime(&*rules, &*utc, &local))
         return std::nullopt;
     auto const local_seconds = seconds_of(local);
     if (!local_seconds)
