@@ -96,8 +96,8 @@ std::wstring name_of(std::wstring const& path)
 
 Result<void> write_in_place(std::wstring const& target, std::string_view text)
 {
-    FileHandle file(CreateFileW(
-        target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(
+        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return last_failure();
     if (auto written = write_all(file.get(), text); !written)
@@ -194,8 +194,8 @@ std::optional<FileStatus> file_status(std::string const& path)
 
 Result<std::string> read_file(std::string const& path)
 {
-    FileHandle file(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return last_failure();
     std::string text;
@@ -236,8 +236,8 @@ Result<void> replace_file(std::string const& path, std::string_view text)
     // rewritten.
     if (!temporary)
         return write_in_place(target, text);
-    constexpr DWORD KEPT = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
-        | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD KEPT
+        = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     return temporary->replace(target, text, exists ? std::optional<DWORD>(attributes & KEPT) : std::nullopt);
 }
 

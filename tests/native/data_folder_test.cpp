@@ -55,7 +55,9 @@ TEST(DataFolder, AFileInTheWayIsReportedWithTheFolder)
 {
     TempDir dir;
     std::string const user_folder = path_to_utf8(dir.path() / "taken");
-    { std::ofstream(dir.path() / "taken") << "a file"; }
+    {
+        std::ofstream(dir.path() / "taken") << "a file";
+    }
     auto const db_path = prepare_data_folder(user_folder);
     ASSERT_FALSE(db_path);
     EXPECT_TRUE(db_path.error().starts_with(path_to_utf8(path_from_utf8(user_folder) / quorvel::product::ID) + ": "))

@@ -64,8 +64,8 @@ std::optional<Value> read_value(std::string const& key, std::string const& name)
     DWORD size = 0;
     auto const wide_key = widen(key);
     auto const wide_name = widen(name);
-    if (RegGetValueW(HKEY_CURRENT_USER, wide_key.c_str(), wide_name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr,
-            &size)
+    if (RegGetValueW(
+            HKEY_CURRENT_USER, wide_key.c_str(), wide_name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size)
         != ERROR_SUCCESS)
         return std::nullopt;
     std::string bytes(size, '\0');
@@ -89,8 +89,8 @@ std::string text_of(Value const& value)
 void write_value(std::string const& key, std::string const& name, DWORD type, std::string const& bytes)
 {
     HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
-                  nullptr),
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, widen(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr),
         ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(opened, widen(name).c_str(), 0, type, reinterpret_cast<BYTE const*>(bytes.data()),
                   static_cast<DWORD>(bytes.size())),
@@ -149,8 +149,8 @@ TEST(RunKey, EnableAskDisable)
     auto const again = entry.set_enabled(false);
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error(),
-        "Failed to remove HKEY_CURRENT_USER\\" + keys.run + "\\Quorvel: "
-            + quorvel::win32::error_text(ERROR_FILE_NOT_FOUND));
+        "Failed to remove HKEY_CURRENT_USER\\" + keys.run
+            + "\\Quorvel: " + quorvel::win32::error_text(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(RunKey, AnEntryTheUserDisabledCountsAsOffUntilEnabledAgain)
@@ -203,11 +203,13 @@ TEST(RunKey, TheCommandLineQuotesAPathWithSpacesAndKeepsItsLetters)
         char const* executable;
         char const* command;
     };
-    for (auto const& c : {
-             Case { "C:\\Quorvel\\quorvel.exe", "C:\\Quorvel\\quorvel.exe --minimized" },
-             Case { "C:\\Program Files\\Quorvel\\quorvel.exe", "\"C:\\Program Files\\Quorvel\\quorvel.exe\" --minimized" },
-             Case { "C:\\Users\\Zo\xC3\xAB\\Apps\\quorvel.exe", "C:\\Users\\Zo\xC3\xAB\\Apps\\quorvel.exe --minimized" },
-         }) {
+    for (auto const& c :
+        {
+            Case { "C:\\Quorvel\\quorvel.exe", "C:\\Quorvel\\quorvel.exe --minimized" },
+            Case {
+                "C:\\Program Files\\Quorvel\\quorvel.exe", "\"C:\\Program Files\\Quorvel\\quorvel.exe\" --minimized" },
+            Case { "C:\\Users\\Zo\xC3\xAB\\Apps\\quorvel.exe", "C:\\Users\\Zo\xC3\xAB\\Apps\\quorvel.exe --minimized" },
+        }) {
         EXPECT_EQ(RunKeyLaunch::command_line(c.executable), c.command);
         ScratchKeys scratch;
         RunKeyLaunch entry("Quorvel", c.executable, scratch.keys());

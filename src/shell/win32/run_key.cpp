@@ -38,8 +38,8 @@ std::string where(std::string const& key, std::string const& name)
 
 std::unexpected<std::string> registry_failure(char const* action, std::string const& place, LSTATUS status)
 {
-    return failure(std::string("Failed to ") + action + " " + place + ": "
-        + error_text(static_cast<unsigned long>(status)));
+    return failure(
+        std::string("Failed to ") + action + " " + place + ": " + error_text(static_cast<unsigned long>(status)));
 }
 
 // Opens (and makes, when missing) a key for writing values.

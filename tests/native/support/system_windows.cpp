@@ -81,7 +81,9 @@ std::optional<std::string> enter_time_zone(std::string const& zone)
     return "TZ=" + zone + " names no Windows zone (the process is in \"" + win32::narrow(windows_zone) + "\")";
 }
 
-void leave_time_zone(std::optional<std::string> const&) { }
+void leave_time_zone(std::optional<std::string> const&)
+{
+}
 
 std::optional<unsigned> mode_of(std::filesystem::path const&)
 {
@@ -93,7 +95,9 @@ unsigned current_umask()
     return 0;
 }
 
-void limit_file_sizes(std::uint64_t) { }
+void limit_file_sizes(std::uint64_t)
+{
+}
 
 std::optional<std::string> without_posix_files()
 {
