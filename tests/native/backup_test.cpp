@@ -288,7 +288,7 @@ TEST(BackupExport, RejectsInTheOrderOfItsSteps)
 
 TEST(BackupDeathTest, AWriteThatFailsHalfWayLeavesTheOldFileAsItWas)
 {
-    if (auto const why = quorvel::testing::without_posix_files())
+    if (auto const why = quorvel::testing::without(quorvel::testing::PosixFiles::SizeLimit))
         GTEST_SKIP() << *why;
     TempDb file;
     {
@@ -312,8 +312,11 @@ TEST(BackupDeathTest, AWriteThatFailsHalfWayLeavesTheOldFileAsItWas)
 
 TEST_F(BackupTest, ReplacingAFileKeepsItsLinkAndItsPermissions)
 {
-    if (auto const why = quorvel::testing::without_posix_files())
-        GTEST_SKIP() << *why;
+    using quorvel::testing::PosixFiles;
+    for (auto const needed : { PosixFiles::Modes, PosixFiles::Links }) {
+        if (auto const why = quorvel::testing::without(needed))
+            GTEST_SKIP() << *why;
+    }
     unsigned const umask_now = quorvel::testing::current_umask();
     std::string const long_name = std::string(250, 'b') + ".json";
 

@@ -135,8 +135,11 @@ TEST(FilesFacts, TakesNameAndExtensionFromTheTextAndSizeFromTheDisk)
 
 TEST(FilesFacts, ALinkIsFollowedAndANameThatIsNotTextIsReplacedWhereItCannotBeRead)
 {
-    if (auto const why = quorvel::testing::without_posix_files())
-        GTEST_SKIP() << *why;
+    using quorvel::testing::PosixFiles;
+    for (auto const needed : { PosixFiles::Links, PosixFiles::ByteNames }) {
+        if (auto const why = quorvel::testing::without(needed))
+            GTEST_SKIP() << *why;
+    }
     TempDir dir;
     fs::path const report = dir.path() / "Report.PDF";
     write_file(report, "hello");
@@ -210,7 +213,7 @@ TEST(FilesExists, WebAddressesByPrefixPathsByTheDisk)
 
 TEST(FilesExists, ABrokenLinkNamesNothing)
 {
-    if (auto const why = quorvel::testing::without_posix_files())
+    if (auto const why = quorvel::testing::without(quorvel::testing::PosixFiles::Links))
         GTEST_SKIP() << *why;
     TempDir dir;
     fs::path const broken = dir.path() / "broken-link";

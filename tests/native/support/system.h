@@ -21,13 +21,19 @@ std::optional<std::string> enter_time_zone(std::string const& zone);
 // changed.
 void leave_time_zone(std::optional<std::string> const& previous_tz);
 
-// Why the file system here has none of what POSIX files have and a test needs
-// (permission bits and a umask, symbolic links any user may make, names that
-// are bytes rather than text, a limit on file sizes), or nothing when it has
-// them all.
-std::optional<std::string> without_posix_files();
+// What POSIX files have and a test may need: permission bits and a umask,
+// symbolic links any user may make, names that are bytes rather than text,
+// a limit on the size of the files a process writes.
+enum class PosixFiles {
+    Modes,
+    Links,
+    ByteNames,
+    SizeLimit,
+};
+// Why the file system here lacks it, or nothing when it has it.
+std::optional<std::string> without(PosixFiles);
 
-// Where the system has them (see without_posix_files): a path's permission
+// Where the system has them (see without): a path's permission
 // bits, the process's umask, and a limit past which a write fails (EFBIG)
 // instead of ending the process. Elsewhere nothing, 0 and nothing done.
 std::optional<unsigned> mode_of(std::filesystem::path const& path);

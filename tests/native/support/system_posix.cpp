@@ -38,7 +38,7 @@ void leave_time_zone(std::optional<std::string> const& previous_tz)
     tzset();
 }
 
-std::optional<std::string> without_posix_files()
+std::optional<std::string> without(PosixFiles)
 {
     return std::nullopt;
 }

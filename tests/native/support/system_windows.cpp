@@ -99,10 +99,20 @@ void limit_file_sizes(std::uint64_t)
 {
 }
 
-std::optional<std::string> without_posix_files()
+std::optional<std::string> without(PosixFiles what)
 {
-    return "Windows files have no POSIX permission bits or umask, their names are text, links need a privilege, "
-           "and a process cannot limit the size of the files it writes";
+    switch (what) {
+    case PosixFiles::Modes:
+        return "Windows files have no POSIX permission bits and no umask";
+    case PosixFiles::Links:
+        return "making a symbolic link on Windows takes a privilege the tests do not have (and GCC's library for "
+               "Windows makes none)";
+    case PosixFiles::ByteNames:
+        return "Windows file names are UTF-16 text: bytes that are not UTF-8 cannot name a file";
+    case PosixFiles::SizeLimit:
+        break;
+    }
+    return "a Windows process cannot limit the size of the files it writes";
 }
 
 std::string system_text_for(Trouble trouble)
