@@ -1,5 +1,6 @@
 #include "reminder_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "db/connection.h"
 #include "db/settings.h"
 #include "db/store.h"
+#include "db/time_text.h"
 #include "db/views.h"
 
 namespace quorvel {
@@ -17,6 +19,11 @@ constexpr auto CHECK_PERIOD = std::chrono::seconds(30);
 constexpr char const* ONE_ITEM_TITLE = "Quorvel — Time to deal with this";
 constexpr char const* SUMMARY_TITLE = "Quorvel — While you were away";
 constexpr char const* SUMMARY_TAIL = " things were waiting for you.";
+// More items than this due in one check (after a suspend, an import, a clock
+// change) are announced in one summary rather than one notification each.
+constexpr std::size_t MOST_SHOWN_ONE_BY_ONE = 3;
+// How many titles a summary names.
+constexpr std::size_t SUMMARY_TITLES = 3;
 
 std::string notification_body(db::Item const& item)
 {
@@ -25,6 +32,31 @@ std::string notification_body(db::Item const& item)
     if (item.file_name)
         return item.title + "\n\U0001F4CE " + *item.file_name;
     return item.title + "\n\U0001F517 " + *item.source_path;
+}
+
+std::string shown_title(db::Item const& item)
+{
+    if (!item.title.empty())
+        return item.title;
+    return item.file_name.value_or(item.source_path.value_or(""));
+}
+
+// The count, then the titles of the items that came due first, one a line.
+std::string summary_body(std::vector<db::Item> due)
+{
+    auto const due_key = [](db::Item const& item) {
+        auto const& moment = item.snoozed_until ? item.snoozed_until : item.scheduled_at;
+        auto const instant = moment ? db::parse_time_text(*moment) : std::nullopt;
+        return instant ? db::instant_key(*instant) : std::string();
+    };
+    std::stable_sort(due.begin(), due.end(), [&](auto const& a, auto const& b) { return due_key(a) < due_key(b); });
+    std::string body = std::to_string(due.size()) + SUMMARY_TAIL;
+    std::size_t const named = std::min(due.size(), SUMMARY_TITLES);
+    for (std::size_t i = 0; i < named; ++i)
+        body += "\n" + shown_title(due[i]);
+    if (due.size() > named)
+        body += "\nand " + std::to_string(due.size() - named) + " more";
+    return body;
 }
 
 } // namespace
@@ -50,9 +82,10 @@ void run_reminder_check(std::string const& db_path, ReminderCheck check, shell::
     // The user's switch silences the notifications only: everything else of a
     // check (marking, logging, broadcasting) happens either way.
     bool const show = db::read_switch(*db, db::NOTIFICATIONS_ENABLED);
-    if (check == ReminderCheck::AtStartup && due->size() >= 2) {
+    bool const summary = (check == ReminderCheck::AtStartup && due->size() >= 2) || due->size() > MOST_SHOWN_ONE_BY_ONE;
+    if (summary) {
         if (show)
-            notifier.notify(SUMMARY_TITLE, std::to_string(due->size()) + SUMMARY_TAIL);
+            notifier.notify(SUMMARY_TITLE, summary_body(*due));
         for (auto const& item : *due)
             (void)db::mark_reminder_fired(*db, item.id);
         events.broadcast("reminder-fired", nullptr);

@@ -8,7 +8,8 @@
 namespace quorvel {
 
 // The check at start-up announces two or more due items in one summary; the
-// periodic checks announce each on its own.
+// periodic checks announce each on its own, up to three at once, and more
+// than that in one summary too.
 enum class ReminderCheck { AtStartup, Periodic };
 
 // One look for due items: announce, mark fired, log, broadcast. Failures to

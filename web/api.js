@@ -46,6 +46,14 @@ export async function snoozeItem(id, until) {
   return invoke("snooze_item", { id, until });
 }
 
+/**
+ * Takes a change back: writes the item's status, category, times, fired mark
+ * and last change as `earlier` (the item as read before the change) has them.
+ */
+export async function putBackItem(earlier) {
+  return invoke("put_back_item", { item: earlier });
+}
+
 export async function deleteItem(id) {
   return invoke("delete_item", { id });
 }

@@ -13,7 +13,7 @@
 // region, the store and the bus here; the drawer, the context menu and the
 // command palette set themselves up when the document loads their modules.
 
-import { checkDuplicate, detectItemType, getAllSettings, getFileMetadata, getItems, saveSetting } from "./api.js";
+import { getAllSettings, getItems, saveSetting } from "./api.js";
 import { fragmentView } from "./navigation.js";
 import { currentWindow, hasShell, listen } from "./shell.js";
 import { appState, ITEMS_CHANGED } from "./state.js";
@@ -21,13 +21,12 @@ import { store } from "./store.js";
 import { applyTheme, applyThemeOf } from "./theme.js";
 import { categorizeItem } from "./utils/date-utils.js";
 import { el } from "./utils/dom.js";
-import { lastPathSegment } from "./utils/file-utils.js";
 import { ICONS } from "./utils/icons.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
-import { askUser } from "./components/dialog.js";
-import { closeInspector } from "./components/inspector.js";
+import { pendingFromDrop } from "./components/dropped-items.js";
+import { closeInspector, refreshInspector } from "./components/inspector.js";
 import { COMPLETED_VIEWS, renderItemList } from "./components/item-list.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
@@ -55,11 +54,6 @@ const TEXT_NAME_PLACEHOLDER = "Your Name";
 const TEXT_CONTINUE = "Continue";
 const TEXT_DENSITY_SET = (next) => `Density set to ${next}`;
 const TEXT_REMINDER_ARRIVED = "A reminder has arrived!";
-const TEXT_DUPLICATE = "This item already exists in Quorvel:";
-const TEXT_ADD_AGAIN = "Add it again?";
-const TEXT_ADD_AGAIN_BUTTON = "Add Again";
-const TEXT_DROP_ERROR_LOG = "Drop error:";
-const TEXT_DROP_FAILED = "Failed to process dropped file: ";
 
 const DEFAULT_VIEW = "inbox";
 const DEFAULT_DENSITY = "comfortable";
@@ -201,8 +195,11 @@ async function showCompletedList(view, navigation) {
   renderItemList(items, view);
 }
 
-/** Shows the named view, drawn from a fresh read. */
-export async function navigateTo(view) {
+/**
+ * Shows the named view, drawn from a fresh read. A `refresh` of the view on
+ * screen keeps the drawer open, with what was typed in it.
+ */
+export async function navigateTo(view, { refresh = false } = {}) {
   navigationCount += 1;
   const navigation = navigationCount;
 
@@ -210,7 +207,8 @@ export async function navigateTo(view) {
   // A changed fragment navigates once more, to the same view.
   if (fragmentView() !== view) location.hash = view;
 
-  closeInspector();
+  if (refresh) refreshInspector();
+  else closeInspector();
   for (const entry of document.querySelectorAll(".nav-item")) {
     entry.classList.toggle("active", entry.dataset.view === view);
   }
@@ -240,7 +238,7 @@ export async function navigateTo(view) {
 export async function refreshCurrentView() {
   try {
     const view = store.get("currentView");
-    if (view !== "settings") await navigateTo(view);
+    if (view !== "settings") await navigateTo(view, { refresh: true });
   } finally {
     await refreshCounts();
   }
@@ -394,39 +392,17 @@ function wireTitlebar() {
   }
 }
 
-// ---- Dropped files -------------------------------------------------------------
+// ---- Dropped files and links ------------------------------------------------------
 
-// Only open items count as duplicates: done and deleted ones are not listed.
-function confirmDuplicate(first) {
-  return askUser({ message: `${TEXT_DUPLICATE}\n"${first.title}"\n\n${TEXT_ADD_AGAIN}`, confirm: TEXT_ADD_AGAIN_BUTTON });
-}
-
-// Each dropped path becomes a pending item, one after another; the schedule
-// sheet then asks when they should come back. A path already held by an open
-// item is added again only when the user agrees.
-async function receiveDroppedPaths(paths) {
-  if (!Array.isArray(paths) || paths.length === 0) return;
-  const pending = [];
-  for (const path of paths) {
-    try {
-      const guess = await detectItemType(path);
-      const facts = await getFileMetadata(path);
-      const duplicates = await checkDuplicate(path);
-      if (duplicates.length > 0 && !(await confirmDuplicate(duplicates[0]))) continue;
-      pending.push({
-        title: facts.file_name || lastPathSegment(path),
-        item_type: guess.item_type,
-        category: guess.category,
-        source_path: path,
-        file_name: facts.file_name,
-        file_extension: facts.file_extension,
-        file_size: facts.file_size,
-      });
-    } catch (error) {
-      console.error(TEXT_DROP_ERROR_LOG, error);
-      showToast(`${TEXT_DROP_FAILED}${path}`, "error");
-    }
-  }
+// Each dropped path and dragged address becomes a pending item; the schedule
+// sheet then asks when they should come back.
+async function receiveDrop(payload) {
+  // An address dropped on a text field is that field's text (the field
+  // takes it itself), not a new item; files are items wherever they land.
+  const { x, y } = payload?.position ?? {};
+  const under = Number.isFinite(x) && Number.isFinite(y) ? document.elementFromPoint?.(x, y) : null;
+  if (under?.closest?.("input, textarea, [contenteditable]:not([contenteditable='false'])")) payload = { ...payload, links: [] };
+  const pending = await pendingFromDrop(payload);
   if (pending.length === 0) return;
   store.set("pendingItems", pending);
   // A drop made while the quick-add dialog is open takes its place.
@@ -440,12 +416,14 @@ function listenToNativeEvents() {
   // The shell sends no leave before a drop: the drop ends the drag too.
   listen("file-drop", (payload) => {
     hideDropFeedback();
-    receiveDroppedPaths(payload?.paths);
+    receiveDrop(payload);
   });
   listen("reminder-fired", () => {
     refreshCurrentView();
     showToast(TEXT_REMINDER_ARRIVED, "info");
   });
+  // Another window (the quick-capture window) changed items: re-read, quietly.
+  listen(ITEMS_CHANGED, () => refreshCurrentView());
 }
 
 // ---- Start-up --------------------------------------------------------------------

@@ -9,7 +9,9 @@
 
 import { addItem, detectItemType, getAllSettings } from "./api.js";
 import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
+import { pendingFromDrop } from "./components/dropped-items.js";
 import { initMenu } from "./components/menu.js";
+import { refreshPresetLabels } from "./components/moment-choice.js";
 import { applyThemeOf, THEME_CHANGED } from "./theme.js";
 import { formatTime, resolveSchedule } from "./utils/date-utils.js";
 
@@ -20,6 +22,10 @@ const LOG_CLIPBOARD = "Could not read clipboard:";
 const LOG_ADD = "Failed to add item via QC:";
 const LOG_HIDE = "Could not hide the window:";
 const LOG_NOTIFY = "Could not tell the other windows about the new item:";
+// The native event that tells the other windows items changed.
+const ITEMS_CHANGED_EVENT = "items-changed";
+
+const TEXT_SEVERAL_DROPPED = (count) => `${count} dropped items`;
 
 // Enter always means tomorrow, whatever the settings say.
 const ENTER_KEY_PRESET = "tomorrow";
@@ -35,6 +41,47 @@ let rememberedText = null;
 // A save waits for detection and the add; a second Enter meanwhile would
 // store the same line twice.
 let saving = false;
+// Files and addresses dropped on the window, waiting for a time as the
+// schedule sheet's pending items do; null for none.
+let dropped = null;
+
+// Typing takes the place of what was dropped.
+function forgetDropped() {
+  dropped = null;
+  input.readOnly = false;
+}
+
+// One dropped item shows its title, which may still be changed; several say
+// how many, and keep their own titles.
+async function receiveDrop(payload) {
+  const pending = await pendingFromDrop(payload);
+  if (pending.length === 0) return;
+  dropped = pending;
+  hidePill();
+  input.value = pending.length === 1 ? pending[0].title : TEXT_SEVERAL_DROPPED(pending.length);
+  input.readOnly = pending.length > 1;
+  input.focus();
+}
+
+// Missing, empty and zero file facts are all sent as "none".
+function factOrNull(value) {
+  return value === undefined || value === null || value === "" || value === 0 ? null : value;
+}
+
+function storeDropped(item, title, presetKey) {
+  const moment = resolveSchedule(presetKey);
+  return addItem({
+    title,
+    item_type: item.item_type || "task",
+    source_path: item.source_path || null,
+    note: null,
+    category: moment ? item.category || "do" : "someday",
+    scheduled_at: moment ?? null,
+    file_name: factOrNull(item.file_name),
+    file_extension: factOrNull(item.file_extension),
+    file_size: factOrNull(item.file_size),
+  });
+}
 
 function isWebAddress(text) {
   return /^https?:\/\//i.test(text);
@@ -63,6 +110,7 @@ async function applyStoredTheme() {
 // The button Enter presses says what time it means, as of this opening.
 function showEnterTime() {
   if (enterTime) enterTime.textContent = formatTime(resolveSchedule(ENTER_KEY_PRESET));
+  refreshPresetLabels(document);
 }
 
 function hidePill() {
@@ -91,6 +139,7 @@ async function checkClipboard({ quiet }) {
 }
 
 function onOpened() {
+  forgetDropped();
   input.value = "";
   input.focus();
   hidePill();
@@ -135,7 +184,18 @@ async function save(presetKey) {
   if (!text || saving) return;
   saving = true;
   try {
-    await store(text, presetKey);
+    if (dropped) {
+      // A single item takes the title as typed. What was added stays added:
+      // a retry adds only the rest.
+      const single = dropped.length === 1;
+      while (dropped.length > 0) {
+        await storeDropped(dropped[0], single ? text : dropped[0].title, presetKey);
+        dropped.shift();
+      }
+      forgetDropped();
+    } else {
+      await store(text, presetKey);
+    }
   } catch (error) {
     // The line stays in the field for another try.
     console.error(LOG_ADD, error);
@@ -146,8 +206,8 @@ async function save(presetKey) {
   hideWindow();
   input.value = "";
   hidePill();
-  // The main window re-reads its view and counts on this event.
-  emit("reminder-fired").catch((error) => console.error(LOG_NOTIFY, error));
+  // The main window re-reads its view and counts on this event, quietly.
+  emit(ITEMS_CHANGED_EVENT).catch((error) => console.error(LOG_NOTIFY, error));
 }
 
 function onKeyDown(event) {
@@ -161,8 +221,17 @@ function onKeyDown(event) {
   }
 }
 
+// The window's own drop report captures what is dropped; the web view must
+// not also insert a dragged address into the field.
+function keepDropFromWebView(event) {
+  event.preventDefault();
+  if (event.type === "dragover" && event.dataTransfer) event.dataTransfer.dropEffect = "copy";
+}
+
 function wire() {
   input.addEventListener("keydown", onKeyDown);
+  document.addEventListener("dragover", keepDropFromWebView);
+  document.addEventListener("drop", keepDropFromWebView);
   pill.addEventListener("click", takeSuggestion);
   for (const button of document.querySelectorAll(".qc-btn[data-schedule]")) {
     button.addEventListener("click", () => save(button.dataset.schedule));
@@ -176,6 +245,9 @@ async function start() {
   input.focus();
   // Listening first: the window can be shown again while the theme is read.
   listen("quick-capture-opened", onOpened);
+  listen("file-drop", (payload) => {
+    receiveDrop(payload);
+  });
   listen(THEME_CHANGED, (payload) => {
     if (typeof payload?.theme === "string") applyThemeOf(payload);
   });

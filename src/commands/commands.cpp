@@ -50,6 +50,11 @@ Result<db::UpdateItem> CommandArgs::update_item(std::string_view key) const
     return form(key, db::update_item_from_json);
 }
 
+Result<db::Item> CommandArgs::item(std::string_view key) const
+{
+    return form(key, db::item_from_json);
+}
+
 template <typename Form> Result<Form> CommandArgs::form(std::string_view key, Result<Form> (*read)(Json const&)) const
 {
     auto value = find(key);
@@ -163,6 +168,13 @@ Result<Answer> snooze_item(CommandContext const& c, CommandArgs const& args)
     ARG(id, args.text("id"));
     ARG(until, args.text("until"));
     return with_db(c, [&](db::Connection& db) { return item_answer(db::snooze_until(db, *id, *until)); });
+}
+
+// An undo: the item as it was read before the change it takes back.
+Result<Answer> put_back_item(CommandContext const& c, CommandArgs const& args)
+{
+    ARG(earlier, args.item("item"));
+    return with_db(c, [&](db::Connection& db) { return item_answer(db::put_back_item(db, *earlier)); });
 }
 
 Result<Answer> delete_item(CommandContext const& c, CommandArgs const& args)
@@ -306,7 +318,7 @@ Result<Answer> get_file_metadata_cmd(CommandContext const&, CommandArgs const& a
 
 #undef ARG
 
-constexpr std::array<Command, 27> COMMANDS { {
+constexpr std::array<Command, 28> COMMANDS { {
     { "add_item", add_item },
     { "get_items", get_items },
     { "get_item", get_item },
@@ -314,6 +326,7 @@ constexpr std::array<Command, 27> COMMANDS { {
     { "complete_item", complete_item },
     { "restore_item", restore_item },
     { "snooze_item", snooze_item },
+    { "put_back_item", put_back_item },
     { "delete_item", delete_item },
     { "hard_delete_item", hard_delete_item },
     { "clear_completed", clear_completed },

@@ -52,6 +52,7 @@ public:
     Result<bool> boolean(std::string_view key) const;
     Result<db::NewItem> new_item(std::string_view key) const;
     Result<db::UpdateItem> update_item(std::string_view key) const;
+    Result<db::Item> item(std::string_view key) const;
 
 private:
     template <typename Form> Result<Form> form(std::string_view key, Result<Form> (*read)(Json const&)) const;

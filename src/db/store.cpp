@@ -84,6 +84,19 @@ private:
 };
 
 // The value a field is stored as: a flag is the integer 0 or 1.
+// The moment an item comes back: its snooze time when it has one, else its
+// scheduled time. A text that is no time is compared as the text itself.
+std::optional<std::string> return_key(
+    std::optional<std::string> const& snoozed, std::optional<std::string> const& scheduled)
+{
+    auto const& moment = snoozed ? snoozed : scheduled;
+    if (!moment)
+        return std::nullopt;
+    if (auto const instant = parse_time_text(*moment))
+        return instant_key(*instant);
+    return *moment;
+}
+
 template <typename T> T const& column_value(T const& value)
 {
     return value;
@@ -172,13 +185,18 @@ Result<Item> update_item(Connection& db, UpdateItem const& change)
     auto current = fetch_item(db, change.id);
     if (!current)
         return failure(current.error());
+    auto const scheduled_at = change.scheduled_at ? change.scheduled_at : current->scheduled_at;
+    // A reminder already shown stays shown unless the item now comes back at
+    // another moment: a changed title or note must not announce it again.
+    bool const moment_changed
+        = return_key(current->snoozed_until, scheduled_at) != return_key(current->snoozed_until, current->scheduled_at);
     auto ok = db.run("UPDATE items SET title=?1, note=?2, category=?3, priority=?4, scheduled_at=?5, source_path=?6, "
-                     "status=?7, updated_at=?8, reminder_fired=0, tags=?9 WHERE id=?10",
+                     "status=?7, updated_at=?8, reminder_fired=?9, tags=?10 WHERE id=?11",
         change.title.value_or(current->title), change.note ? change.note : current->note,
-        change.category.value_or(current->category), change.priority.value_or(current->priority),
-        change.scheduled_at ? change.scheduled_at : current->scheduled_at,
+        change.category.value_or(current->category), change.priority.value_or(current->priority), scheduled_at,
         change.source_path ? change.source_path : current->source_path, change.status.value_or(current->status), now,
-        change.tags ? change.tags : current->tags, change.id);
+        std::int64_t { current->reminder_fired && !moment_changed }, change.tags ? change.tags : current->tags,
+        change.id);
     if (!ok)
         return failure("Failed to update item: " + ok.error());
     return fetch_item(db, change.id);
@@ -199,8 +217,9 @@ Result<Item> reopen_item(Connection& db, std::string const& id)
     if (!current)
         return failure(current.error());
     std::string const status = current->scheduled_at ? "scheduled" : "inbox";
-    if (auto ok = db.run("UPDATE items SET status=?1, completed_at=NULL, updated_at=?2, reminder_fired=0 WHERE id=?3",
-            status, now, id);
+    // The fired mark stays: a restored item whose reminder was shown is not
+    // announced a second time for the same moment.
+    if (auto ok = db.run("UPDATE items SET status=?1, completed_at=NULL, updated_at=?2 WHERE id=?3", status, now, id);
         !ok)
         return failure("Failed to restore item: " + ok.error());
     return fetch_item(db, id);
@@ -220,12 +239,31 @@ Result<Item> relocate_item(Connection& db, std::string const& id, std::string co
 Result<Item> snooze_until(Connection& db, std::string const& id, std::string const& until)
 {
     std::string const now = now_text();
-    if (auto ok = db.run("UPDATE items SET snoozed_until=?1, reminder_fired=0, scheduled_at=?1, status='scheduled', "
+    auto current = fetch_item(db, id);
+    if (!current)
+        return failure(current.error());
+    // Snoozed to the very moment it already comes back at, an item whose
+    // reminder was shown is not announced again.
+    bool const keep_fired = current->reminder_fired
+        && return_key(until, std::nullopt) == return_key(current->snoozed_until, current->scheduled_at);
+    if (auto ok = db.run("UPDATE items SET snoozed_until=?1, reminder_fired=?4, scheduled_at=?1, status='scheduled', "
                          "updated_at=?2 WHERE id=?3",
-            until, now, id);
+            until, now, id, std::int64_t { keep_fired });
         !ok)
         return failure("Failed to snooze item: " + ok.error());
     return fetch_item(db, id);
+}
+
+Result<Item> put_back_item(Connection& db, Item const& earlier)
+{
+    if (auto ok
+        = db.run("UPDATE items SET status=?1, category=?2, scheduled_at=?3, snoozed_until=?4, reminder_fired=?5, "
+                 "completed_at=?6, updated_at=?7 WHERE id=?8",
+            earlier.status, earlier.category, earlier.scheduled_at, earlier.snoozed_until,
+            std::int64_t { earlier.reminder_fired }, earlier.completed_at, earlier.updated_at, earlier.id);
+        !ok)
+        return failure("Failed to put the item back: " + ok.error());
+    return fetch_item(db, earlier.id);
 }
 
 Result<void> mark_item_deleted(Connection& db, std::string const& id)

@@ -27,6 +27,9 @@ Result<Item> reopen_item(Connection&, std::string const& id);
 Result<Item> relocate_item(Connection&, std::string const& id, std::string const& source_path,
     std::optional<std::string> const& file_name, std::optional<std::string> const& file_extension);
 Result<Item> snooze_until(Connection&, std::string const& id, std::string const& until);
+// Writes back an item's state as an earlier read gave it (status, category,
+// times, fired mark, last change), as an undo does; its texts stay.
+Result<Item> put_back_item(Connection&, Item const& earlier);
 Result<void> mark_item_deleted(Connection&, std::string const& id);
 Result<void> remove_item(Connection&, std::string const& id);
 Result<std::int64_t> remove_done_items(Connection&);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <utility>
 
 #include "db/store.h"
 
@@ -106,15 +107,40 @@ ViewCounts count_views(Connection& db, TimePoint now)
     return counts;
 }
 
+namespace {
+
+// Every term the user typed is searched as text: each becomes an FTS5
+// string (so that "report.pdf", "C++", "AND" or "(draft)" are words to find,
+// never syntax), joined by FTS5's implicit AND, and the last one is a prefix.
+// Double quotes are dropped, as a term of quotes alone would be.
+std::string fts_query(std::string const& query)
+{
+    std::vector<std::string> terms;
+    std::string term;
+    auto const end_term = [&] {
+        if (!term.empty())
+            terms.push_back("\"" + std::exchange(term, {}) + "\"");
+    };
+    for (char const c : query) {
+        if (std::isspace(static_cast<unsigned char>(c)))
+            end_term();
+        else if (c != '"')
+            term += c;
+    }
+    end_term();
+    std::string match;
+    for (auto const& quoted : terms)
+        match += (match.empty() ? "" : " ") + quoted;
+    return match.empty() ? match : match + "*";
+}
+
+} // namespace
+
 Result<std::vector<Item>> search_items(Connection& db, std::string const& query)
 {
-    bool const blank = std::all_of(query.begin(), query.end(), [](unsigned char c) { return std::isspace(c); });
-    if (blank)
+    std::string const match = fts_query(query);
+    if (match.empty())
         return std::vector<Item> {};
-    std::string match;
-    match.reserve(query.size() + 1);
-    std::copy_if(query.begin(), query.end(), std::back_inserter(match), [](char c) { return c != '"'; });
-    match += '*';
     static std::string const SEARCH = "SELECT " + qualified_columns()
         + " FROM items_fts JOIN items ON items.rowid = items_fts.rowid"
           " WHERE items_fts MATCH ?1 AND items.status != 'deleted' ORDER BY items_fts.rank";

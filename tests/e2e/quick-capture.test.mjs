@@ -12,7 +12,7 @@ import { launchWithSettings } from "./support/app.mjs";
 import { python, query, screenshot, screenshotPath } from "./support/helpers.mjs";
 import { sleep, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { clockOf, isTomorrowAtNine, navigate, waitForTimelineEntry } from "./support/views.mjs";
+import { clockOf, isTomorrowAtNine, navigate, toasts, waitForTimelineEntry } from "./support/views.mjs";
 import { QUICK_CAPTURE_KEYS, findWindow, holdClipboard, waitForQuickCapture, xdotool } from "./support/x11.mjs";
 
 const TEXT_QC_TITLE = "Quick Capture";
@@ -103,6 +103,8 @@ test("a typed line with Enter is stored for tomorrow at 09:00, the window hides,
   // The main window hears of it and redraws the view it shows, unasked.
   const [, entry] = await waitForTimelineEntry(app, "upcoming-timeline", TEXT_TOMORROW_GROUP, line);
   assert.deepEqual([entry.day, clockOf(entry.clock)], ["Tomorrow", { hour: 9, minute: 0 }], `time label "${entry.label}"`);
+  // Quietly: a new item is no reminder.
+  assert.deepEqual((await toasts(app)).filter(([message]) => message === "A reminder has arrived!"), []);
 });
 
 test("a copied web address is offered inside the window, and a click on the offer fills the field", async () => {

@@ -66,7 +66,8 @@ test("two items that fell due while the program was not running share one summar
   assert.deepEqual(notifications(), []);
 
   app = await launchApp({ profile });
-  const summary = { app_name: "Quorvel", summary: SUMMARY_TITLE, body: `2${SUMMARY_TAIL}` };
+  // The count, then the titles, earliest due first (both are due at once: in the order added).
+  const summary = { app_name: "Quorvel", summary: SUMMARY_TITLE, body: `2${SUMMARY_TAIL}\n${first.title}\n${second.title}` };
   await waitFor(() => notifications().length > 0, { timeout: 15000, what: "the summary notification" });
   for (const item of [first, second]) {
     const fired = await getItem(item.id);

@@ -136,7 +136,7 @@ test("Snooze → \"Tomorrow\" moves the item out of the Inbox, and the badges fo
 
 // ---- History ----------------------------------------------------------------------
 
-test("Delete in History removes the item for good", async () => {
+test("Delete in History offers UNDO, and removes the item for good once its toast has gone", async () => {
   await addItem(app, { title: "Old receipt" });
   await cardAction("#inbox-content", "Old receipt", "done");
   await waitForToast(app, "Done!");
@@ -147,13 +147,16 @@ test("Delete in History removes the item for good", async () => {
 
   await cardAction("#item-list-container", "Old receipt", "delete");
   const [, action] = await waitForToast(app, "Permanently deleted.");
-  assert.equal(action, null, "no undo");
+  assert.equal(action, "UNDO");
   await waitOnPage(app, `return !document.getElementById("empty-state").hidden;`, "History's empty state");
   assert.deepEqual(
     await page(`return [document.getElementById("empty-title").textContent, document.getElementById("empty-sub").textContent];`),
     ["Nothing completed yet.", "Completed items will appear here."],
   );
-  assert.deepEqual(query(app.profile.dbPath, "SELECT count(*) FROM items WHERE title = 'Old receipt'"), [[0]]);
+  await waitFor(() => query(app.profile.dbPath, "SELECT count(*) FROM items WHERE title = 'Old receipt'")[0][0] === 0, {
+    timeout: 8000,
+    what: "the deletion for good",
+  });
   await navigate(app, "inbox");
 });
 

@@ -311,6 +311,39 @@ test("the drawer shows a title cut on its card whole, and the card's tooltip hol
   await app.script(`document.getElementById("inspector-close").click(); return null;`);
 });
 
+test("the drawer shows when an item comes back, its type and when it was added, and fits, in both sizes and themes", async () => {
+  for (const [width, height] of SIZES) {
+    await resize(width, height);
+    for (const theme of THEMES) {
+      await useTheme(theme);
+      await navigate(app, "today");
+      await waitOnPage(app, `return document.querySelector("#today-timeline .item-card") !== null;`, "Today");
+      const faults = await app.script(
+        `document.querySelector("#today-timeline .item-card .item-title").click();
+         await new Promise((resolve) => setTimeout(resolve, 350));
+         const drawer = document.getElementById("inspector-panel");
+         const box = drawer.getBoundingClientRect();
+         const faults = [];
+         if (!drawer.classList.contains("open")) faults.push("closed");
+         if (!document.getElementById("inspector-return").textContent) faults.push("no return moment");
+         if (!/Added/.test(document.getElementById("inspector-facts").textContent)) faults.push("no added line");
+         for (const node of drawer.querySelectorAll("input, textarea, button, p")) {
+           const r = node.getBoundingClientRect();
+           if (node.offsetParent && (r.left < box.left - 0.5 || r.right > box.right + 0.5)) faults.push(node.id + " runs out of the drawer");
+         }
+         for (const id of ["inspector-save", "inspector-open-action"]) {
+           const r = document.getElementById(id).getBoundingClientRect();
+           if (r.bottom > window.innerHeight + 0.5) faults.push(id + " below the window");
+         }
+         return faults;`,
+      );
+      assert.deepEqual(faults, [], `${width} x ${height}, ${theme}`);
+      screenshot(screenshotPath(`views/drawer-${width}x${height}-${theme}.png`), window);
+      await app.script(`document.getElementById("inspector-close").click(); return null;`);
+    }
+  }
+});
+
 test("a question is asked in the program's own box, in the dark theme too", async () => {
   await useTheme("dark");
   await navigate(app, "settings");
@@ -348,12 +381,13 @@ test("the schedule sheet's own time field words its time in the page's clock sty
   const shown = await app.script(
     `const { store } = await import("./store.js");
      const { showScheduleSheet } = await import("./components/schedule-sheet.js");
-     const { formatClock } = await import("./utils/date-utils.js");
+     const { formatClock, suggestedDateAndTime } = await import("./utils/date-utils.js");
      store.set("pendingItems", [{ title: "Renew the bike insurance", item_type: "task", category: "do" }]);
      showScheduleSheet();
      document.getElementById("schedule-custom-btn").click();
      await new Promise((resolve) => setTimeout(resolve, 250));
-     return [document.getElementById("schedule-time").value, formatClock("09:00")];`,
+     // It starts half an hour ahead at least, worded as every other time.
+     return [document.getElementById("schedule-time").value, formatClock(suggestedDateAndTime().time)];`,
   );
   assert.equal(shown[0], shown[1]);
   screenshot(screenshotPath("views/schedule-sheet-light.png"), window);

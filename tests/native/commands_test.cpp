@@ -72,10 +72,11 @@ TEST(CommandTable, HoldsEveryCommandThePagesCallOnce)
     }
     EXPECT_EQ(names,
         (std::vector<std::string> { "add_item", "get_items", "get_item", "update_item_cmd", "complete_item",
-            "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "get_view_counts",
-            "open_item", "check_file_exists", "check_duplicate", "relocate_file", "search", "get_all_settings",
-            "save_setting", "set_autostart", "is_autostart_enabled", "export_backup", "import_backup",
-            "open_data_location", "pick_file", "pick_folder", "detect_item_type_cmd", "get_file_metadata_cmd" }));
+            "restore_item", "snooze_item", "put_back_item", "delete_item", "hard_delete_item", "clear_completed",
+            "get_view_counts", "open_item", "check_file_exists", "check_duplicate", "relocate_file", "search",
+            "get_all_settings", "save_setting", "set_autostart", "is_autostart_enabled", "export_backup",
+            "import_backup", "open_data_location", "pick_file", "pick_folder", "detect_item_type_cmd",
+            "get_file_metadata_cmd" }));
 }
 
 TEST(CommandTable, MatchesTheCommandsThePageSends)

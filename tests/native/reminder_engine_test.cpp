@@ -64,7 +64,8 @@ TEST_F(ReminderEngineTest, AtStartTwoOrMoreDueItemsShareOneSummary)
     auto const a = add_due("first");
     auto const b = add_due("second");
     check(ReminderCheck::AtStartup);
-    EXPECT_EQ(notifier.shown, (std::vector<Notification> { { summary_title, "2 things were waiting for you." } }));
+    EXPECT_EQ(notifier.shown,
+        (std::vector<Notification> { { summary_title, "2 things were waiting for you.\nfirst\nsecond" } }));
     ASSERT_EQ(events.sent.size(), 1u);
     EXPECT_EQ(events.sent[0].first, "reminder-fired");
     EXPECT_TRUE(events.sent[0].second.is_null());
@@ -108,6 +109,63 @@ TEST_F(ReminderEngineTest, ASingleItemAtStartIsAnnouncedOnItsOwn)
     EXPECT_EQ(notifier.shown, (std::vector<Notification> { { one_title, "only one" } }));
     ASSERT_EQ(events.sent.size(), 1u);
     EXPECT_EQ(events.sent[0].second["title"], "only one");
+}
+
+TEST_F(ReminderEngineTest, MoreThanThreeDueInOneCheckShareOneSummaryNamingTheFirst)
+{
+    // Eight items come due at once, as after a suspend: earliest first in the summary.
+    std::vector<std::string> ids;
+    for (int i = 8; i >= 1; --i) {
+        auto const item = add_due("item " + std::to_string(i));
+        ASSERT_TRUE(db.run("UPDATE items SET scheduled_at = ?1 WHERE id = ?2",
+            "2020-01-0" + std::to_string(i) + "T00:00:00.000Z", item.id));
+        ids.push_back(item.id);
+    }
+    check(ReminderCheck::Periodic);
+    EXPECT_EQ(notifier.shown,
+        (std::vector<Notification> {
+            { summary_title, "8 things were waiting for you.\nitem 1\nitem 2\nitem 3\nand 5 more" } }));
+    ASSERT_EQ(events.sent.size(), 1u);
+    EXPECT_TRUE(events.sent[0].second.is_null());
+    for (auto const& id : ids)
+        EXPECT_TRUE(db::fetch_item(db, id)->reminder_fired);
+    check(ReminderCheck::Periodic);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+}
+
+TEST_F(ReminderEngineTest, AShownReminderIsNotShownAgainAfterASaveARestoreOrAnUndo)
+{
+    auto const item = add_due("overdue");
+    check(ReminderCheck::Periodic);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    auto const fired = *db::fetch_item(db, item.id);
+
+    db::UpdateItem note { .id = item.id };
+    note.note = "typed in the drawer";
+    note.title = "overdue, renamed";
+    ASSERT_TRUE(db::update_item(db, note));
+    check(ReminderCheck::Periodic);
+    ASSERT_TRUE(db::mark_item_done(db, item.id));
+    ASSERT_TRUE(db::reopen_item(db, item.id));
+    check(ReminderCheck::Periodic);
+    ASSERT_TRUE(db::mark_item_deleted(db, item.id));
+    ASSERT_TRUE(db::put_back_item(db, fired));
+    check(ReminderCheck::Periodic);
+    // Snoozed to the moment it already comes back at, nothing changes either.
+    ASSERT_TRUE(db::snooze_until(db, item.id, "2020-01-01T00:00:00+00:00"));
+    check(ReminderCheck::Periodic);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+
+    // A new moment is a new reminder, and so is a new time by update.
+    ASSERT_TRUE(db::snooze_until(db, item.id, "2020-02-01T00:00:00.000Z"));
+    check(ReminderCheck::Periodic);
+    EXPECT_EQ(notifier.shown.size(), 2u);
+    ASSERT_TRUE(db.run("UPDATE items SET snoozed_until = NULL WHERE id = ?1", item.id));
+    db::UpdateItem moved { .id = item.id };
+    moved.scheduled_at = "2020-03-01T00:00:00.000Z";
+    ASSERT_TRUE(db::update_item(db, moved));
+    check(ReminderCheck::Periodic);
+    EXPECT_EQ(notifier.shown.size(), 3u);
 }
 
 TEST_F(ReminderEngineTest, AFiredItemComesBackOnlyAfterASnooze)

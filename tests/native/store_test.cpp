@@ -134,6 +134,8 @@ TEST_F(ItemsTest, UpdateChangesOnlyTheFieldsGiven)
     ASSERT_TRUE(only_id) << only_id.error();
     Item expected = before;
     expected.updated_at = only_id->updated_at;
+    // The time did not change, so the reminder shown stays shown.
+    expected.reminder_fired = true;
     EXPECT_EQ(*only_id, expected);
 
     UpdateItem change { .id = before.id };
@@ -171,7 +173,8 @@ TEST_F(ItemsTest, CompleteThenRestoreKeepsTheTime)
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(restored->status, "scheduled");
     EXPECT_FALSE(restored->completed_at);
-    EXPECT_FALSE(restored->reminder_fired);
+    // A reminder already shown is not shown again for the same moment.
+    EXPECT_TRUE(restored->reminder_fired);
     EXPECT_EQ(restored->scheduled_at, "2020-01-01T08:00:00.000Z");
 }
 
@@ -194,6 +197,29 @@ TEST_F(ItemsTest, SnoozeReschedulesWhateverTheStatus)
     EXPECT_EQ(snoozed->snoozed_until, until);
     EXPECT_EQ(snoozed->completed_at, done.completed_at);
     EXPECT_FALSE(snoozed->reminder_fired);
+}
+
+TEST_F(ItemsTest, PutBackUndoesASnoozeADoneAndADeleteExactly)
+{
+    Item const inbox = add("no time yet");
+    NewItem timed = titled("fired one");
+    timed.scheduled_at = "2020-01-01T08:00:00.000Z";
+    Item const scheduled = add(timed);
+    ASSERT_TRUE(mark_reminder_fired(db, scheduled.id));
+    Item const fired = *fetch_item(db, scheduled.id);
+
+    for (Item const& before : { inbox, fired }) {
+        ASSERT_TRUE(snooze_until(db, before.id, "2031-02-03T04:05:06.000Z"));
+        auto const undone = put_back_item(db, before);
+        ASSERT_TRUE(undone) << undone.error();
+        EXPECT_EQ(*undone, before);
+        ASSERT_TRUE(mark_item_done(db, before.id));
+        EXPECT_EQ(*put_back_item(db, before), before);
+        ASSERT_TRUE(mark_item_deleted(db, before.id));
+        EXPECT_EQ(*put_back_item(db, before), before);
+    }
+    ASSERT_TRUE(remove_item(db, inbox.id));
+    EXPECT_EQ(put_back_item(db, inbox).error(), "Item not found: Query returned no rows");
 }
 
 TEST_F(ItemsTest, RemoveDeletesTheRowItsIndexEntryAndItsLog)

@@ -219,8 +219,6 @@ TEST_F(ViewsTest, SearchMatchesPrefixesAcrossTheIndexedColumns)
     EXPECT_EQ(search("\"budg\""), budget);
     EXPECT_EQ(search("  budg"), budget);
     EXPECT_EQ(search("budget 2024"), (Titles { "Quarterly numbers" }));
-    EXPECT_EQ(search("budget NOT class"), (Titles { "Quarterly numbers", "Tagged", "budget done" }));
-    EXPECT_EQ(search("tags:fin"), (Titles { "Tagged" }));
     EXPECT_TRUE(search("").empty());
     EXPECT_TRUE(search(" \t ").empty());
 }
@@ -234,14 +232,52 @@ TEST_F(ViewsTest, SearchRanksTheBestMatchFirst)
     EXPECT_EQ(found.front(), "garden garden garden");
 }
 
-TEST_F(ViewsTest, SearchTextFtsCannotParseFailsWithItsOwnMessage)
+TEST_F(ViewsTest, EveryTextIsSearchedAsText)
 {
-    put({ .title = "anything" });
-    for (char const* query : { "report.pdf", "a-b", "*", "budget AND", "no:column" }) {
-        auto const found = search_items(db, query);
-        ASSERT_FALSE(found) << query;
-        EXPECT_FALSE(found.error().empty());
+    put({ .title = "report.pdf for mom's e-mail" });
+    put({ .title = "re: meeting at 10:30 (draft)" });
+    put({ .title = "Learn C++ 50% faster, what?" });
+    put({ .title = "AND NOT OR NEAR" });
+    put({ .title = "tags and other words" });
+    NewItem tagged;
+    tagged.title = "finance";
+    tagged.tags = "fin";
+    ASSERT_TRUE(insert_item(db, tagged));
+
+    struct Case {
+        char const* query;
+        Titles found;
+    };
+    Titles const report { "report.pdf for mom's e-mail" };
+    Titles const meeting { "re: meeting at 10:30 (draft)" };
+    Titles const cpp { "Learn C++ 50% faster, what?" };
+    Titles const words { "AND NOT OR NEAR" };
+    for (auto const& [query, found] : std::vector<Case> {
+             { "report.pdf", report },
+             { "mom's", report },
+             { "e-mail", report },
+             { "re: meeting", meeting },
+             { "10:30", meeting },
+             { "(draft)", meeting },
+             { "C++", cpp },
+             { "50%", cpp },
+             { "what?", cpp },
+             { "AND", { "AND NOT OR NEAR", "tags and other words" } },
+             { "NOT", words },
+             { "NOT OR", words },
+             { "near", words },
+             { "\"", {} },
+             { "*", {} },
+             { "report \"", report },
+             { "report.pd", report },
+             { "tags:fin", {} },
+             { "budget AND", {} },
+             { "NEAR(a b)", {} },
+             { "^meeting", meeting },
+             { "{title}: report", {} },
+         }) {
+        auto const result = search_items(db, query);
+        ASSERT_TRUE(result) << query << ": " << result.error();
+        EXPECT_EQ(sorted(titles(result)), found) << query;
     }
-    EXPECT_EQ(search_items(db, "report.pdf").error(), "fts5: syntax error near \".\"");
-    EXPECT_EQ(search_items(db, "no:column").error(), "no such column: no");
 }

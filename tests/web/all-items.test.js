@@ -79,7 +79,13 @@ function library(items, failing = {}) {
     },
     update_item_cmd: ({ update }) => {
       const { id, ...fields } = update;
-      return change("update_item_cmd", id, { ...fields, reminder_fired: false });
+      return change("update_item_cmd", id, fields);
+    },
+    put_back_item: ({ item }) => {
+      const { status, category, scheduled_at, snoozed_until, reminder_fired, completed_at, updated_at } = item;
+      const answer = change("put_back_item", item.id, { status, category, scheduled_at, snoozed_until, reminder_fired, completed_at });
+      if (!(answer instanceof Error)) rows.get(item.id).updated_at = updated_at;
+      return answer instanceof Error ? answer : { ...answer, updated_at };
     },
   });
   return { rows, sent };
@@ -473,6 +479,11 @@ describe("selection", () => {
     assert.deepEqual(state("odd"), ["inbox", null]);
     assert.deepEqual(state("was-done"), ["done", finished]);
     assert.deepEqual(cellTexts("timed")[2], "SCHEDULED", "redrawn after the undo");
+    assert.deepEqual(
+      items.map((item) => rows.get(item.id)),
+      items,
+      "every field as read before, the reminder mark and the last change included",
+    );
   });
 
   test("Delete removes every selected row; UNDO sets each status back, a done item stays done", async (t) => {
@@ -530,7 +541,7 @@ describe("selection", () => {
   test("a failed undo is shown as an error and the view is redrawn", async (t) => {
     freeze(t);
     const items = [makeItem({ id: "a", title: "A", status: "done", created_at: hoursAgo(1) }), makeItem({ id: "b", created_at: hoursAgo(2) })];
-    const { rows, sent } = await show(items, { update_item_cmd: ["a"] });
+    const { rows, sent } = await show(items, { put_back_item: ["a"] });
     tick(boxOf("a"));
     click(bulk("delete"));
     await settle();
@@ -538,8 +549,8 @@ describe("selection", () => {
     click(document.querySelector(".toast .btn-undo"));
     await settle();
     assert.equal(rows.get("a").status, "deleted");
-    assert.deepEqual(commandNames(sent).slice(-2), ["update_item_cmd", "get_items"], "read again after the failure");
-    assert.deepEqual(toasts().filter((toast) => toast.type === "error").map((toast) => toast.text), ["Failed to update_item_cmd: database is locked"]);
+    assert.deepEqual(commandNames(sent).slice(-2), ["put_back_item", "get_items"], "read again after the failure");
+    assert.deepEqual(toasts().filter((toast) => toast.type === "error").map((toast) => toast.text), ["Failed to put_back_item: database is locked"]);
   });
 
   // the button clicked again while the first run waits

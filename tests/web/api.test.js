@@ -22,6 +22,7 @@ const CALLS = [
   ["completeItem", ["id-1"], "complete_item", { id: "id-1" }],
   ["restoreItem", ["id-1"], "restore_item", { id: "id-1" }],
   ["snoozeItem", ["id-1", "2024-06-13T09:00:00.000Z"], "snooze_item", { id: "id-1", until: "2024-06-13T09:00:00.000Z" }],
+  ["putBackItem", [{ id: "id-1", status: "inbox" }], "put_back_item", { item: { id: "id-1", status: "inbox" } }],
   ["deleteItem", ["id-1"], "delete_item", { id: "id-1" }],
   ["hardDeleteItem", ["id-1"], "hard_delete_item", { id: "id-1" }],
   ["clearCompleted", [], "clear_completed", {}],

@@ -229,6 +229,24 @@ describe("native events", () => {
     assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["A reminder has arrived!", "info"]]);
     await until(() => itemReads("all").length === 2, "a redraw and a recount");
   });
+
+  test("items-changed from another window re-reads the view and the counts quietly", async () => {
+    globalThis.__quorvelShell.receive("items-changed", null);
+    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+    assert.deepEqual(toasts(), []);
+  });
+
+  test("a reminder firing while the drawer is open leaves it open with what was typed", async () => {
+    const { openInspector, closeInspector } = await import("../../web/components/inspector.js");
+    openInspector(makeItem({ id: "open-one", title: "In the drawer" }));
+    byId("inspector-note").value = "typing when the reminder came";
+    globalThis.__quorvelShell.receive("reminder-fired", null);
+    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+    await settle();
+    assert.ok(byId("inspector-panel").classList.contains("open"));
+    assert.equal(byId("inspector-note").value, "typing when the reminder came");
+    closeInspector();
+  });
 });
 
 // ---- Controls ----------------------------------------------------------------------

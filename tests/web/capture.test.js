@@ -132,6 +132,49 @@ describe("a drop", () => {
     });
   }
 
+  test("of a file and two dragged web addresses makes one pending link each, titled with the page title when given", async () => {
+    answerDrop({ duplicateOf: { "https://example.org/old": "Old link" } });
+    answers.detect_item_type_cmd = ({ source }) =>
+      source.startsWith("http") ? { item_type: "url", category: "visit" } : { item_type: "document", category: "read" };
+    const questions = recordQuestions(true);
+    receive("file-drop", {
+      paths: ["/d/a.pdf"],
+      links: [
+        { url: "https://example.org/read", title: "Slow reading \u2014 a guide" },
+        { url: "https://example.org/old", title: null },
+      ],
+    });
+    await until(sheetShown, "the schedule sheet");
+    assert.equal(sheetTitle(), TITLE_FOR(3));
+    assert.deepEqual(questions, [`${DUPLICATE}\n"Old link"\n\n${ADD_AGAIN}`]);
+    assert.deepEqual(store.get("pendingItems").slice(1), [
+      { title: "Slow reading \u2014 a guide", item_type: "url", category: "visit", source_path: "https://example.org/read" },
+      { title: "https://example.org/old", item_type: "url", category: "visit", source_path: "https://example.org/old" },
+    ]);
+    assert.deepEqual(commandNames(sent).filter((name) => PER_PATH.includes(name)), [
+      ...PER_PATH,
+      "detect_item_type_cmd",
+      "check_duplicate",
+      "detect_item_type_cmd",
+      "check_duplicate",
+    ]);
+  });
+
+  test("of a web address onto a text field leaves it to the field: no item", async () => {
+    answerDrop();
+    const field = byId("schedule-note-input");
+    const original = document.elementFromPoint;
+    document.elementFromPoint = () => field;
+    try {
+      receive("file-drop", { paths: [], links: [{ url: "https://example.org/", title: "x" }], position: { x: 10, y: 10 } });
+      await settle();
+      assert.equal(sheetShown(), false);
+      assert.deepEqual(commandNames(sent).filter((name) => PER_PATH.includes(name)), []);
+    } finally {
+      document.elementFromPoint = original;
+    }
+  });
+
   test("of one file titles the sheet with its name", async () => {
     answerDrop();
     receive("file-drop", { paths: ["/home/ana/Quarterly report.pdf"] });
@@ -322,24 +365,70 @@ describe("saving from the schedule sheet", () => {
 });
 
 describe("the sheet's own time", () => {
-  test("Pick Date & Time fills in today's date in UTC; Set Reminder sends that local date and time", async (t) => {
-    // 21:30 in New York is already the 13th in UTC.
-    mockClock(t)("2024-06-12 21:30");
-    showSheetFor([TYPED]);
-    assert.equal(byId("schedule-custom").hidden, true);
-    click(byId("schedule-custom-btn"));
-    assert.equal(byId("schedule-custom").hidden, false);
-    assert.equal(byId("schedule-date").value, "2024-06-13");
-    assert.equal(document.activeElement, byId("schedule-date"));
-    assert.equal(byId("schedule-time").value, formatClock("09:00"), "the time starts at 09:00, in the page's clock style");
-    assert.deepEqual(added(), [], "nothing is saved yet");
+  // New York, west of Greenwich: in the evening the UTC date is already tomorrow.
+  // now, the date and time the fields start at
+  for (const [now, date, time] of [
+    ["2024-06-12 19:59", "2024-06-12", "20:30"],
+    ["2024-06-12 20:01", "2024-06-12", "21:00"],
+    ["2024-06-12 20:59", "2024-06-12", "21:30"],
+    ["2024-06-12 23:10", "2024-06-13", "00:00"],
+    ["2024-06-12 14:10", "2024-06-12", "15:00"],
+  ]) {
+    test(`Pick Date & Time at ${now} starts on the local date at ${time}; Set Reminder sends what the fields hold`, async (t) => {
+      mockClock(t)(now);
+      showSheetFor([TYPED]);
+      assert.equal(byId("schedule-custom").hidden, true);
+      click(byId("schedule-custom-btn"));
+      assert.equal(byId("schedule-custom").hidden, false);
+      assert.equal(byId("schedule-date").value, date);
+      assert.equal(document.activeElement, byId("schedule-date"));
+      assert.equal(byId("schedule-time").value, formatClock(time), "in the page's clock style");
+      assert.deepEqual(added(), [], "nothing is saved yet");
 
-    byId("schedule-time").value = "14:30";
-    click(byId("schedule-custom-save"));
-    await until(() => !sheetShown(), "the sheet to close");
-    assert.deepEqual(added().map((item) => item.scheduled_at), [utc("2024-06-13 14:30")]);
-    assert.equal(byId("schedule-custom").hidden, true);
-  });
+      click(byId("schedule-custom-save"));
+      await until(() => !sheetShown(), "the sheet to close");
+      assert.deepEqual(added().map((item) => item.scheduled_at), [utc(`${date} ${time}`)]);
+      assert.deepEqual(toastList(), [["Scheduled!", "success"]]);
+      assert.equal(byId("schedule-custom").hidden, true);
+    });
+  }
+
+  for (const [answer, saved] of [
+    [false, false],
+    [true, true],
+  ]) {
+    test(`a chosen moment already past asks first; ${saved ? "saved when the user agrees" : "nothing saved when the user declines"}`, async (t) => {
+      mockClock(t)("2024-06-12 15:00");
+      const asked = answerDialogs(() => answer);
+      showSheetFor([TYPED]);
+      click(byId("schedule-custom-btn"));
+      byId("schedule-time").value = "09:00";
+      click(byId("schedule-custom-save"));
+      await settle();
+      await settle();
+      assert.equal(asked.length, 1);
+      assert.deepEqual(added().map((item) => item.scheduled_at), saved ? [utc("2024-06-12 09:00")] : []);
+      assert.equal(sheetShown(), !saved);
+    });
+  }
+
+  // now, what Later Today says and sends
+  for (const [now, label, moment] of [
+    ["2024-06-12 19:59", "Later Today", "2024-06-12 20:00"],
+    ["2024-06-12 20:01", "Tomorrow Evening", "2024-06-13 20:00"],
+    ["2024-06-12 20:59", "Tomorrow Evening", "2024-06-13 20:00"],
+    ["2024-06-12 23:10", "Tomorrow Evening", "2024-06-13 20:00"],
+  ]) {
+    test(`at ${now} the Later Today choice reads "${label}" and saves ${moment}`, async (t) => {
+      mockClock(t)(now);
+      showSheetFor([TYPED]);
+      const button = byId("schedule-modal").querySelector('[data-schedule="later_today"]');
+      assert.equal(button.textContent.trim(), label);
+      click(button);
+      await until(() => !sheetShown(), "the sheet to close");
+      assert.deepEqual(added().map((item) => item.scheduled_at), [utc(moment)]);
+    });
+  }
 
   test("Set Reminder without a date says so and sends nothing", async () => {
     showSheetFor([TYPED]);

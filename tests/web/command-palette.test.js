@@ -321,7 +321,7 @@ describe("searching", () => {
     });
   }
 
-  test("a failed search is logged and the list keeps what it showed", async (t) => {
+  test("a failed search is logged and says \"No results\": the list never keeps an older text's entries", async (t) => {
     const logged = t.mock.method(console, "error", () => {});
     await openWithDefaultList();
     type("report");
@@ -329,7 +329,10 @@ describe("searching", () => {
     shell.answers.search = () => new Error('fts5: syntax error near "\\""');
     type('report "');
     await settle();
-    assert.deepEqual(listText(), SEARCH_LIST);
+    assert.deepEqual(listText(), ["No results"]);
+    press("Enter", field());
+    await settle();
+    assert.equal(byId("inspector-panel").classList.contains("open"), false, "Enter opens nothing");
     assert.equal(logged.mock.callCount(), 1);
     assert.match(String(logged.mock.calls[0].arguments.at(-1)), /fts5: syntax error/);
   });

@@ -157,20 +157,24 @@ describe("placement", () => {
 });
 
 describe("entries", () => {
-  test("Mark as Done completes, refreshes and offers UNDO for 5 seconds", async (t) => {
+  test("Mark as Done completes, refreshes and offers UNDO for 5 seconds, which puts the item back as read", async (t) => {
     t.mock.timers.enable({ apis: ["setTimeout"] });
-    const sent = answerCommands();
+    const stored = { ...PLAIN, reminder_fired: true };
+    const sent = answerCommands({ get_item: () => stored });
     rightClick(cardOf(PLAIN.id));
     choose(T.MARK_AS_DONE);
     assert.equal(menu().hidden, true);
     await settle();
-    assert.deepEqual(sent, [{ command: "complete_item", args: { id: PLAIN.id } }]);
+    assert.deepEqual(sent, [
+      { command: "get_item", args: { id: PLAIN.id } },
+      { command: "complete_item", args: { id: PLAIN.id } },
+    ]);
     assert.deepEqual(toasts(), [{ text: T.DONE_TOAST, type: "success", action: T.UNDO, leaving: false }]);
     assert.equal(refreshes, 1);
     t.mock.timers.tick(4999);
     click(document.querySelector(".toast .btn-undo"));
     await settle();
-    assert.deepEqual(sent[1], { command: "restore_item", args: { id: PLAIN.id } });
+    assert.deepEqual(sent[2], { command: "put_back_item", args: { item: stored } });
     assert.equal(refreshes, 2);
   });
 
@@ -214,27 +218,44 @@ describe("entries", () => {
     ]);
   });
 
-  // item, command sent, toast, undo offered
+  // item, toast
   const DELETES = [
-    [DONE, "hard_delete_item", T.PERMANENTLY_DELETED, null],
-    [PLAIN, "delete_item", T.DELETED, T.UNDO],
+    [DONE, T.PERMANENTLY_DELETED],
+    [PLAIN, T.DELETED],
   ];
-  for (const [item, command, text, undo] of DELETES) {
-    test(`Delete on "${item.id}" sends ${command} and refreshes`, async (t) => {
+  for (const [item, text] of DELETES) {
+    test(`Delete on "${item.id}" deletes with UNDO for 5 seconds and refreshes`, async (t) => {
       t.mock.timers.enable({ apis: ["setTimeout"] });
       const sent = answerCommands();
       rightClick(cardOf(item.id));
       choose(T.DELETE);
       await settle();
-      assert.deepEqual(sent, [{ command, args: { id: item.id } }]);
-      assert.deepEqual(toasts(), [{ text, type: "info", action: undo, leaving: false }]);
+      assert.deepEqual(commandNames(sent), ["get_item", "delete_item"]);
+      assert.deepEqual(toasts(), [{ text, type: "info", action: T.UNDO, leaving: false }]);
       assert.equal(refreshes, 1);
-      t.mock.timers.tick(undo ? 4999 : 2999);
+      t.mock.timers.tick(4999);
       assert.equal(toasts()[0].leaving, false);
       t.mock.timers.tick(1);
       assert.equal(toasts()[0].leaving, true);
+      await settle();
+      // Only a deletion for good is carried out once the toast has gone.
+      const forGood = item === DONE ? ["hard_delete_item"] : [];
+      assert.deepEqual(commandNames(sent).slice(2), forGood);
     });
   }
+
+  test("UNDO of a deletion for good puts the item back and never removes it", async (t) => {
+    t.mock.timers.enable({ apis: ["setTimeout"] });
+    const sent = answerCommands();
+    rightClick(cardOf(DONE.id));
+    choose(T.DELETE);
+    await settle();
+    click(document.querySelector(".toast .btn-undo"));
+    t.mock.timers.tick(6000);
+    await settle();
+    assert.deepEqual(commandNames(sent), ["get_item", "delete_item", "put_back_item"]);
+    assert.deepEqual(sent[2].args, { item: DONE });
+  });
 
   // item, entry, failing command
   const FAILURES = [
@@ -252,9 +273,14 @@ describe("entries", () => {
       rightClick(cardOf(item.id));
       choose(label);
       await settle();
-      assert.deepEqual(commandNames(sent), [command]);
-      assert.deepEqual(toasts(), [{ text, type: "error", action: null, leaving: false }]);
-      assert.equal(refreshes, 0);
+      // A deletion for good fails only once its toast has gone.
+      if (command === "hard_delete_item") {
+        t.mock.timers.tick(5000);
+        await settle();
+      }
+      assert.ok(commandNames(sent).includes(command));
+      assert.deepEqual(toasts().filter((toast) => toast.type === "error"), [{ text, type: "error", action: null, leaving: false }]);
+      if (command !== "hard_delete_item") assert.equal(refreshes, 0);
       assert.equal(document.querySelector("#toast-container b"), null);
     });
   }

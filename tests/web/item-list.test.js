@@ -236,13 +236,18 @@ describe("actions", () => {
     ["Done", (card) => action(card, "done")],
     ["the checkbox", (card) => card.querySelector(".item-checkbox")],
   ]) {
-    test(`${name} completes, offers UNDO for 5 seconds and refreshes; UNDO restores and refreshes again`, async (t) => {
+    test(`${name} completes, offers UNDO for 5 seconds and refreshes; UNDO puts back the item as stored and refreshes again`, async (t) => {
       freeze(t);
-      const sent = answerCommands();
+      // As stored, its reminder already shown: the undo keeps it shown.
+      const stored = { ...REPORT, reminder_fired: true };
+      const sent = answerCommands({ get_item: () => stored });
       const card = place(REPORT);
       click(pick(card));
       await settle();
-      assert.deepEqual(sent, [{ command: "complete_item", args: { id: REPORT.id } }]);
+      assert.deepEqual(sent, [
+        { command: "get_item", args: { id: REPORT.id } },
+        { command: "complete_item", args: { id: REPORT.id } },
+      ]);
       assert.deepEqual(toasts(), [{ text: T.DONE_TOAST, type: "success", action: T.UNDO, leaving: false }]);
       assert.equal(refreshes, 1);
       assert.equal(document.getElementById("inspector-panel").classList.contains("open"), false);
@@ -252,8 +257,8 @@ describe("actions", () => {
       assert.equal(toasts()[0].leaving, false);
       click(document.querySelector(".toast .btn-undo"));
       await settle();
-      assert.deepEqual(commandNames(sent), ["complete_item", "restore_item"]);
-      assert.deepEqual(sent[1].args, { id: REPORT.id });
+      assert.deepEqual(commandNames(sent), ["get_item", "complete_item", "put_back_item"]);
+      assert.deepEqual(sent[2].args, { item: stored });
       assert.equal(refreshes, 2);
       assert.equal(toasts()[0].leaving, true);
     });
@@ -264,30 +269,40 @@ describe("actions", () => {
     const sent = answerCommands();
     click(action(place(REPORT), "delete"));
     await settle();
-    assert.deepEqual(sent, [{ command: "delete_item", args: { id: REPORT.id } }]);
+    assert.deepEqual(commandNames(sent), ["get_item", "delete_item"]);
+    assert.deepEqual(sent[1].args, { id: REPORT.id });
     assert.deepEqual(toasts(), [{ text: T.DELETED, type: "info", action: T.UNDO, leaving: false }]);
     assert.equal(refreshes, 1);
-    t.mock.timers.tick(4999);
-    assert.equal(toasts()[0].leaving, false);
-    t.mock.timers.tick(1);
-    assert.equal(toasts()[0].leaving, true);
     click(document.querySelector(".toast .btn-undo"));
     await settle();
-    assert.deepEqual(commandNames(sent), ["delete_item", "restore_item"]);
+    assert.deepEqual(commandNames(sent), ["get_item", "delete_item", "put_back_item"]);
+    assert.deepEqual(sent[2].args, { item: makeItem(REPORT) }, "the item as drawn, when it cannot be read");
     assert.equal(refreshes, 2);
   });
 
-  test("Delete in History removes the item for good and offers no undo", async (t) => {
-    freeze(t);
-    const sent = answerCommands();
-    click(action(place({ ...REPORT, status: "done" }, "history"), "delete"));
-    await settle();
-    assert.deepEqual(sent, [{ command: "hard_delete_item", args: { id: REPORT.id } }]);
-    assert.deepEqual(toasts(), [{ text: T.PERMANENTLY_DELETED, type: "info", action: null, leaving: false }]);
-    assert.equal(refreshes, 1);
-    t.mock.timers.tick(3000);
-    assert.equal(toasts()[0].leaving, true);
-  });
+  // where the done card is drawn, whether its delete is for good
+  for (const [name, view, options, forGood] of [
+    ["History", "history", undefined, true],
+    ["Today's DONE TODAY", "history", { deleteForGood: false }, false],
+  ]) {
+    test(`Delete in ${name} offers UNDO for 5 seconds; ${forGood ? "then removes the item for good" : "and removes nothing for good"}`, async (t) => {
+      freeze(t);
+      const sent = answerCommands();
+      const done = { ...REPORT, status: "done" };
+      const card = renderItemCard(done, view, options);
+      document.getElementById("inbox-content").append(card);
+      click(action(card, "delete"));
+      await settle();
+      assert.deepEqual(commandNames(sent), ["get_item", "delete_item"]);
+      assert.deepEqual(toasts(), [{ text: forGood ? T.PERMANENTLY_DELETED : T.DELETED, type: "info", action: T.UNDO, leaving: false }]);
+      assert.equal(refreshes, 1);
+      t.mock.timers.tick(4999);
+      assert.deepEqual(commandNames(sent), ["get_item", "delete_item"], "nothing for good while UNDO is offered");
+      t.mock.timers.tick(1);
+      await settle();
+      assert.deepEqual(commandNames(sent).slice(2), forGood ? ["hard_delete_item"] : []);
+    });
+  }
 
   for (const [name, pick] of [
     ["Restore", (card) => action(card, "restore")],
@@ -318,9 +333,14 @@ describe("actions", () => {
       const card = place(REPORT, view);
       click(action(card, kind));
       await settle();
-      assert.deepEqual(commandNames(sent), [command]);
-      assert.deepEqual(toasts(), [{ text: FAILURE, type: "error", action: null, leaving: false }]);
-      assert.equal(refreshes, 0);
+      // A deletion for good is carried out once its toast has gone.
+      if (command === "hard_delete_item") {
+        t.mock.timers.tick(5000);
+        await settle();
+      }
+      assert.deepEqual(commandNames(sent).filter((name) => name !== "get_item" && name !== "delete_item" || name === command), [command]);
+      assert.deepEqual(toasts().filter((toast) => toast.type === "error"), [{ text: FAILURE, type: "error", action: null, leaving: false }]);
+      if (command !== "hard_delete_item") assert.equal(refreshes, 0);
       assert.ok(card.isConnected);
     });
   }

@@ -101,6 +101,53 @@ describe("capture", () => {
     }
   });
 
+  test("a dropped link shows its title, may be renamed, and is saved with its source as the main window saves it", async (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    answerWith({ detect_item_type_cmd: { item_type: "url", category: "visit" }, check_duplicate: [] });
+    const event = new window.Event("drop", { bubbles: true, cancelable: true });
+    field().dispatchEvent(event);
+    assert.equal(event.defaultPrevented, true, "the web view inserts nothing into the field");
+    globalThis.__quorvelShell.receive("file-drop", { paths: [], links: [{ url: "https://example.org/talk", title: "A talk" }] });
+    await until(() => field().value === "A talk", "the title in the field");
+    field().value = "A talk, renamed";
+    click(button("someday"));
+    await settle();
+    assert.deepEqual(added(), [
+      {
+        title: "A talk, renamed",
+        item_type: "url",
+        source_path: "https://example.org/talk",
+        note: null,
+        category: "someday",
+        scheduled_at: null,
+        file_name: null,
+        file_extension: null,
+        file_size: null,
+      },
+    ]);
+    assert.deepEqual(emitted(), ["items-changed"]);
+    assert.equal(field().value, "");
+  });
+
+  test("dropped files are captured each with its own name, their count shown in the field", async (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    answerWith({
+      detect_item_type_cmd: { item_type: "document", category: "read" },
+      get_file_metadata_cmd: ({ path }) => ({ file_name: path.split("/").pop(), file_extension: ".pdf", file_size: 12 }),
+      check_duplicate: [],
+    });
+    globalThis.__quorvelShell.receive("file-drop", { paths: ["/d/a.pdf", "/d/b.pdf"], links: [] });
+    await until(() => field().value === "2 dropped items", "the count in the field");
+    assert.equal(field().readOnly, true);
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(added().map((item) => [item.title, item.source_path, item.file_size, item.scheduled_at]), [
+      ["a.pdf", "/d/a.pdf", 12, utc("2024-06-13 09:00")],
+      ["b.pdf", "/d/b.pdf", 12, utc("2024-06-13 09:00")],
+    ]);
+    assert.equal(field().readOnly, false);
+  });
+
   test("Enter on an empty or blank field stores nothing and leaves the window shown", async () => {
     for (const text of ["", "   \t "]) {
       await enter(text);
@@ -127,7 +174,7 @@ describe("capture", () => {
     ]);
     assert.deepEqual(commandNames(sent), ["add_item", "window:hide", "event:emit"]);
     assert.equal(hides()[0].label, undefined, "hides its own window");
-    assert.deepEqual(emitted(), ["reminder-fired"]);
+    assert.deepEqual(emitted(), ["items-changed"], "a change of items, not a reminder");
     assert.equal(field().value, "");
     assert.equal(pill().hidden, true);
   });
@@ -149,8 +196,27 @@ describe("capture", () => {
       await settle();
       const [item] = added();
       assert.deepEqual([item.scheduled_at, item.category, item.item_type], [scheduled, category, "link"], key);
-      assert.deepEqual(emitted(), ["reminder-fired"], key);
+      assert.deepEqual(emitted(), ["items-changed"], key);
       assert.equal(field().value, "", key);
+    }
+  });
+
+  test("late in the evening Later Today reads Tomorrow Evening at each opening, and saves tomorrow at 20:00", async (t) => {
+    const at = mockClock(t);
+    for (const [now, label, scheduled] of [
+      ["2024-06-12 19:59", "Later Today", utc("2024-06-12 20:00")],
+      ["2024-06-12 20:01", "Tomorrow Evening", utc("2024-06-13 20:00")],
+      ["2024-06-12 23:10", "Tomorrow Evening", utc("2024-06-13 20:00")],
+    ]) {
+      at(now);
+      globalThis.__quorvelShell.receive("quick-capture-opened", null);
+      await settle();
+      assert.equal(button("later_today").textContent.trim(), label, now);
+      sent.length = 0;
+      field().value = "stretch";
+      click(button("later_today"));
+      await settle();
+      assert.equal(added()[0].scheduled_at, scheduled, now);
     }
   });
 

@@ -1,5 +1,6 @@
-// The snooze sheet: each preset's moment sent with snooze_item, the chosen
-// local time, the wording by mode, failures, closing and Escape.
+// The snooze sheet: each preset's moment sent with snooze_item (never one
+// already past), its UNDO, the chosen local time (asked about when past),
+// the wording by mode, failures, closing and Escape.
 /* global window, document -- the jsdom page installed by installPage */
 process.env.TZ = "America/New_York";
 
@@ -7,7 +8,7 @@ const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
 const { mockClock, utc } = await import("./support/clock.js");
 const T = await import("./support/action-texts.js");
-const { answerCommands, click, installPage, placeMainParts, press, settle, toasts } = await import("./support/page.js");
+const { answerCommands, answerDialogs, click, installPage, placeMainParts, press, settle, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage();
@@ -59,7 +60,11 @@ describe("presets", () => {
     ["2024-06-12 18:00", "30_min", "2024-06-12 18:30"],
     ["2024-06-12 18:00", "1_hour", "2024-06-12 19:00"],
     ["2024-06-12 18:00", "later_today", "2024-06-12 20:00"],
-    ["2024-06-12 20:30", "later_today", "2024-06-12 20:00"],
+    ["2024-06-12 19:59", "later_today", "2024-06-12 20:00"],
+    ["2024-06-12 20:01", "later_today", "2024-06-13 20:00"],
+    ["2024-06-12 20:30", "later_today", "2024-06-13 20:00"],
+    ["2024-06-12 20:59", "later_today", "2024-06-13 20:00"],
+    ["2024-06-12 23:10", "later_today", "2024-06-13 20:00"],
     ["2024-06-12 18:00", "tomorrow", "2024-06-13 09:00"],
     ["2024-06-12 18:00", "this_weekend", "2024-06-15 10:00"],
     ["2024-06-12 18:00", "next_week", "2024-06-17 09:00"],
@@ -69,15 +74,33 @@ describe("presets", () => {
       freeze(t, now);
       const sent = answerCommands();
       showSnoozeSheet(ID, "snooze");
+      const evening = preset("later_today").textContent.trim();
+      assert.equal(evening, expected.startsWith(now.slice(0, 10)) || key !== "later_today" ? "This Evening" : "Tomorrow Evening");
       click(preset(key).querySelector("svg"));
       await settle();
-      assert.deepEqual(sent, [{ command: "snooze_item", args: { id: ID, until: utc(expected) } }]);
+      assert.deepEqual(sent.filter((request) => request.command !== "get_item"), [
+        { command: "snooze_item", args: { id: ID, until: utc(expected) } },
+      ]);
       assert.equal(sheet().hidden, true);
       assert.equal(store.get("snoozeItemId"), null);
-      assert.deepEqual(toasts(), [{ text: T.SNOOZED, type: "success", action: null, leaving: false }]);
+      assert.deepEqual(toasts(), [{ text: T.SNOOZED, type: "success", action: T.UNDO, leaving: false }]);
       assert.equal(refreshes, 1);
     });
   }
+
+  test("UNDO of a snooze puts back the earlier moment and reminder mark, as read before", async (t) => {
+    freeze(t);
+    const before = { id: ID, status: "scheduled", scheduled_at: utc("2024-06-12 09:00"), snoozed_until: null, reminder_fired: true };
+    const sent = answerCommands({ get_item: () => before });
+    showSnoozeSheet(ID, "snooze");
+    click(preset("tomorrow"));
+    await settle();
+    click(document.querySelector(".toast .btn-undo"));
+    await settle();
+    assert.deepEqual(sent.map((request) => request.command), ["get_item", "snooze_item", "put_back_item"]);
+    assert.deepEqual(sent[2].args, { item: before });
+    assert.equal(refreshes, 2);
+  });
 
   // mode the sheet was opened in, title, success message
   const MODES = [
@@ -132,12 +155,34 @@ describe("a chosen time", () => {
     choose("2024-06-20", "2:30 pm");
     click(document.getElementById("btn-snooze-custom"));
     await settle();
-    assert.deepEqual(sent, [{ command: "snooze_item", args: { id: ID, until: utc("2024-06-20 14:30") } }]);
+    assert.deepEqual(sent.filter((request) => request.command !== "get_item"), [
+      { command: "snooze_item", args: { id: ID, until: utc("2024-06-20 14:30") } },
+    ]);
     assert.equal(sheet().hidden, true);
     assert.deepEqual([dateField().value, field().value], ["", ""]);
     assert.equal(store.get("snoozeItemId"), null);
-    assert.deepEqual(toasts(), [{ text: T.RESCHEDULED, type: "success", action: null, leaving: false }]);
+    assert.deepEqual(toasts(), [{ text: T.RESCHEDULED, type: "success", action: T.UNDO, leaving: false }]);
     assert.equal(refreshes, 1);
+  });
+
+  test("an empty chosen time starts on today's local date, at least half an hour ahead", (t) => {
+    freeze(t, "2024-06-12 20:59");
+    showSnoozeSheet(ID, "snooze");
+    assert.deepEqual([dateField().value, field().value], ["2024-06-12", formatClock("21:30")]);
+  });
+
+  test("a chosen time already past is sent only when the user says so", async (t) => {
+    freeze(t);
+    const asked = answerDialogs(() => false);
+    const sent = answerCommands();
+    showSnoozeSheet(ID, "snooze");
+    choose("2024-06-12", "9:00 am");
+    click(document.getElementById("btn-snooze-custom"));
+    await settle();
+    await settle();
+    assert.equal(asked.length, 1);
+    assert.deepEqual(sent, []);
+    assert.equal(sheet().hidden, false);
   });
 
   // date, time

@@ -191,13 +191,15 @@ describe("Today", () => {
     assert.deepEqual(labels(done).map((text) => text.replace(/\s/g, " ")), ["2:05 PM", "10:00 AM"]);
   });
 
-  test("with only finished items it still draws the timeline, counting nothing", async (t) => {
+  test("with only finished items it says there is nothing for today above the DONE TODAY group", async (t) => {
     mockClock(t)(NOW);
     serve([finished("done", fromNow(-HOUR))]);
     await renderToday();
-    assert.equal(today().querySelector(".empty-state"), null);
-    assert.equal(today().querySelector(".page-subtitle").textContent, T.ZERO_THINGS);
+    const empty = today().querySelector(".empty-state");
+    assert.equal(empty?.querySelector(".empty-title").textContent, T.TODAY_EMPTY_TITLE);
+    assert.ok(!today().textContent.includes(T.ZERO_THINGS));
     assert.deepEqual(groups(today()).map(marker), [T.DONE_TODAY]);
+    assert.ok(empty.compareDocumentPosition(groups(today())[0]) & 4, "the empty state comes first");
   });
 
   test("with nothing for today and nothing finished today it draws its empty state alone", async (t) => {
@@ -227,7 +229,7 @@ describe("Upcoming", () => {
       counter.querySelector(".summary-value").textContent,
     ]);
 
-  test("with items only next week the strip reads 0, 0, N, 0 and only that group is drawn, in read order", async (t) => {
+  test("with items only next week the strip reads 0, 0, N, 0 and only that group is drawn, earliest first", async (t) => {
     mockClock(t)(NOW);
     serve([
       scheduled("tuesday", utc("2024-06-18 09:00")),
@@ -240,9 +242,9 @@ describe("Upcoming", () => {
     assert.deepEqual(counters(), [[T.TOMORROW, "0"], [T.THIS_WEEK, "0"], [T.NEXT_WEEK, "2"], [T.LATER, "0"]]);
     const drawn = groups(upcoming());
     assert.deepEqual(drawn.map(marker), [T.NEXT_WEEK.toUpperCase()]);
-    assert.deepEqual(ids(drawn[0]), ["tuesday", "monday"], "not sorted by time");
+    assert.deepEqual(ids(drawn[0]), ["monday", "tuesday"], "by when they come back, not by the read's order");
     assert.ok(entries(drawn[0]).every((entry) => entry.classList.contains("timeline-plain")));
-    assert.deepEqual(store.get("items").map((item) => item.id), ["tuesday", "monday"]);
+    assert.deepEqual(new Set(store.get("items").map((item) => item.id)), new Set(["tuesday", "monday"]));
   });
 
   test("draws the groups in date order whatever the read's order, and places a snoozed item by its snooze time", async (t) => {

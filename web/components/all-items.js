@@ -6,7 +6,7 @@
 // change to items redraws the view, and a filter must not vanish because of
 // the action it was set up for. A reload starts afresh.
 
-import { completeItem, deleteItem, restoreItem, updateItem } from "../api.js";
+import { completeItem, deleteItem, putBackItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
 import { categorizeItem, formatDateAndTime } from "../utils/date-utils.js";
@@ -17,6 +17,7 @@ import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
 import { displayTitle, newestFirst, showsItem, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
+import { readBeforeChange } from "./undo.js";
 import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
@@ -191,36 +192,31 @@ async function actOnEach(items, act) {
   return changed;
 }
 
-// Puts each changed item back to the status it had, one after another.
-function undoAction(entries, putBack) {
+// Puts each changed item back exactly as it was read, one after another: its
+// status, times and reminder mark, so that nothing shown is announced again.
+function undoAction(entries) {
   return {
     text: TEXT_UNDO,
     callback: async () => {
-      // Putting an item back clears its reminder mark: one whose time has passed is announced again.
-      await actOnEach(entries, putBack);
+      await actOnEach(entries, putBackItem);
       announceItemsChanged();
     },
   };
 }
 
-// Restore clears the completion but derives the status from the item's time;
-// a status it cannot derive (an inbox item with a time, say) is set again.
-async function reopen({ id, status }) {
-  const item = await restoreItem(id);
-  if (item?.status !== status) await updateItem({ id, status });
-}
-
-const setStatus = ({ id, status }) => updateItem({ id, status });
-
-async function runBulk(targets, act, successText, successType, putBack) {
+async function runBulk(targets, act, successText, successType) {
   if (busy || targets.length === 0) return;
   busy = true;
-  const changed = await actOnEach(targets, act);
+  // Each item as stored just before its change, for the undo to put back.
+  const earlier = new Map();
+  const changed = await actOnEach(targets, async (item) => {
+    earlier.set(item.id, await readBeforeChange(item));
+    await act(item);
+  });
   busy = false;
   for (const item of changed) selected.delete(item.id);
   if (changed.length > 0) {
-    const entries = changed.map((item) => ({ id: item.id, status: item.status }));
-    showToast(successText(changed.length), successType, UNDO_DURATION_MS, undoAction(entries, putBack));
+    showToast(successText(changed.length), successType, UNDO_DURATION_MS, undoAction(changed.map((item) => earlier.get(item.id))));
   }
   // Only a complete run leaves nothing selected to try again.
   if (changed.length === targets.length) selected.clear();
@@ -229,9 +225,9 @@ async function runBulk(targets, act, successText, successType, putBack) {
 }
 
 const markDone = (rows) =>
-  runBulk(rows.filter((item) => item.status !== "done"), (item) => completeItem(item.id), TEXT_MARKED_DONE, "success", reopen);
+  runBulk(rows.filter((item) => item.status !== "done"), (item) => completeItem(item.id), TEXT_MARKED_DONE, "success");
 
-const remove = (rows) => runBulk(rows, (item) => deleteItem(item.id), TEXT_DELETED, "info", setStatus);
+const remove = (rows) => runBulk(rows, (item) => deleteItem(item.id), TEXT_DELETED, "info");
 
 // ---- Drawing -----------------------------------------------------------------------
 

@@ -152,8 +152,8 @@ async function showRecentItems(asked) {
   showEntries([...commandEntries(), ...itemEntries(items).slice(0, RECENT_COUNT)]);
 }
 
-// A failed search is only logged: the list keeps what it showed, and an
-// Enter that waited for it runs nothing.
+// A failed search is only logged, and shows as no results: the list never
+// keeps entries of an older text, and an Enter that waited for it runs nothing.
 async function showSearchResults(query, asked) {
   searching = asked;
   let items;
@@ -161,7 +161,10 @@ async function showSearchResults(query, asked) {
     items = await searchItems(query);
   } catch (error) {
     console.error(TEXT_SEARCH_FAILED, error);
-    if (asked === ticket) searching = null;
+    if (asked !== ticket) return;
+    searching = null;
+    if (enterWaiting === asked) enterWaiting = null;
+    showEntries([]);
     return;
   }
   if (asked !== ticket) return;
@@ -289,9 +292,11 @@ function onPointerMove(event) {
   draw();
 }
 
+// A row of the list an older text gave is not run while the field's own
+// answer is on its way.
 function onListClick(event) {
   const row = rowOf(event);
-  if (row) runEntry(selectableEntries()[Number(row.dataset.index)]);
+  if (row && searching !== ticket) runEntry(selectableEntries()[Number(row.dataset.index)]);
 }
 
 /**

@@ -24,8 +24,10 @@ const TEXT_DELETE = "Delete";
 // What a right-click on an item acts on: a card of any view, a library row.
 const ITEM_ELEMENTS = ".item-card, .all-row";
 
-function entriesFor(item, bus) {
+function entriesFor(item, bus, element) {
   const done = item.status === "done";
+  // As the card itself deletes: a finished item of Today can be undone.
+  const forGood = done && element.dataset.deleteForGood !== "false";
   const entries = [];
   if (done) {
     // Unlike a card's Restore, no message.
@@ -53,7 +55,7 @@ function entriesFor(item, bus) {
       ),
     );
   }
-  entries.push(menuEntry(TEXT_DELETE, ICONS.delete(), () => removeItem(item, { permanently: done }), { danger: true }));
+  entries.push(menuEntry(TEXT_DELETE, ICONS.delete(), () => removeItem(item, { permanently: forGood }), { danger: true }));
   return entries;
 }
 
@@ -67,7 +69,7 @@ export function initContextMenu(root, { bus }) {
     entries: (element) => {
       const shown = element.closest(ITEM_ELEMENTS);
       const item = shown ? itemShownBy(shown) : null;
-      return item ? { element: shown, entries: entriesFor(item, bus) } : null;
+      return item ? { element: shown, entries: entriesFor(item, bus, shown) } : null;
     },
   });
 }

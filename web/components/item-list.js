@@ -18,6 +18,9 @@ import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
 import { showToast } from "./toast.js";
+import { readBeforeChange, TEXT_UNDO, undoAction } from "./undo.js";
+
+export { TEXT_UNDO };
 
 const TEXT_RESTORE = "Restore";
 const TEXT_MARK_DONE = "Mark done";
@@ -32,8 +35,6 @@ const TEXT_DELETE = "Delete";
 const TEXT_ITEM_RESTORED = "Item restored.";
 const TEXT_PERMANENTLY_DELETED = "Permanently deleted.";
 const TEXT_DELETED = "Deleted.";
-/** The action of every toast that offers to undo a change. */
-export const TEXT_UNDO = "UNDO";
 const TEXT_DONE_TOAST = "Done!";
 const MISSING_FILE_MARK = "not found";
 const TEXT_LOCATE = "Would you like to locate this file?";
@@ -97,37 +98,37 @@ function metaTag(item, completedMode) {
 
 // ---- Actions ----------------------------------------------------------------
 
-function undoRestore(id) {
-  // A failed undo is left to the page's global rejection handler.
-  return { text: TEXT_UNDO, callback: () => restoreItem(id).then(() => announceItemsChanged()) };
-}
-
 /** Completes the item and offers to undo it. */
 export async function markItemDone(item) {
+  const earlier = await readBeforeChange(item);
   try {
     await completeItem(item.id);
   } catch (reason) {
     showToast(String(reason), "error");
     return;
   }
-  showToast(TEXT_DONE_TOAST, "success", UNDO_DURATION_MS, undoRestore(item.id));
+  showToast(TEXT_DONE_TOAST, "success", UNDO_DURATION_MS, undoAction(earlier));
   announceItemsChanged();
 }
 
 /**
- * Deletes the item: for good when `permanently`, otherwise as a deletion
- * that can be undone for a few seconds.
+ * Deletes the item, and offers to undo it for a few seconds. `permanently`
+ * removes it for good once the toast has gone without UNDO: until then it is
+ * only marked deleted, so that it has left every view and can still come back.
  */
 export async function removeItem(item, { permanently }) {
+  const earlier = await readBeforeChange(item);
   try {
-    if (permanently) await hardDeleteItem(item.id);
-    else await deleteItem(item.id);
+    await deleteItem(item.id);
   } catch (reason) {
     showToast(String(reason), "error");
     return;
   }
-  if (permanently) showToast(TEXT_PERMANENTLY_DELETED, "info");
-  else showToast(TEXT_DELETED, "info", UNDO_DURATION_MS, undoRestore(item.id));
+  const undo = undoAction(earlier);
+  if (permanently) {
+    undo.onExpire = () => hardDeleteItem(item.id).catch((reason) => showToast(String(reason), "error"));
+  }
+  showToast(permanently ? TEXT_PERMANENTLY_DELETED : TEXT_DELETED, "info", UNDO_DURATION_MS, undo);
   announceItemsChanged();
 }
 
@@ -209,11 +210,16 @@ function offerWholeTitle(node, text) {
   });
 }
 
-/** A new card for the item as drawn in the named view; not yet placed. */
-export function renderItemCard(item, viewName) {
+/**
+ * A new card for the item as drawn in the named view; not yet placed. A card
+ * of the completed list deletes for good unless `deleteForGood` is false.
+ */
+export function renderItemCard(item, viewName, { deleteForGood = COMPLETED_VIEWS.has(viewName) } = {}) {
   const completedMode = COMPLETED_VIEWS.has(viewName);
   const card = el("div", item.status === "done" ? "item-card completed" : "item-card");
   card.dataset.id = item.id;
+  // The context menu deletes as the card does.
+  card.dataset.deleteForGood = String(deleteForGood);
   showsItem(card, item);
 
   const checkboxLabel = completedMode ? TEXT_RESTORE : TEXT_MARK_DONE;
@@ -259,7 +265,7 @@ export function renderItemCard(item, viewName) {
     reschedule: () => showSnoozeSheet(item.id, "reschedule"),
     done: () => markItemDone(item),
     restore: () => restoreWithMessage(item),
-    delete: () => removeItem(item, { permanently: completedMode }),
+    delete: () => removeItem(item, { permanently: deleteForGood }),
   };
   card.addEventListener("click", (event) => {
     // The buttons and the checkbox act on their own, not as a card click.

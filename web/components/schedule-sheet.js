@@ -10,16 +10,17 @@
 
 import { addItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
-import { getCustomDateTime, resolveSchedule, todayDateString } from "../utils/date-utils.js";
+import { formatClock, getCustomDateTime, resolveSchedule, suggestedDateAndTime } from "../utils/date-utils.js";
 import { onBackdropClick } from "../utils/dom.js";
 import { initClockField, readClockField } from "./clock-field.js";
+import { confirmMoment, refreshPresetLabels } from "./moment-choice.js";
 import { showToast } from "./toast.js";
 
 const TEXT_DEFAULT_TITLE = "When do you want this back?";
 const TEXT_SEVERAL_TITLE = (pendingList) => `Schedule ${pendingList.length} items together?`;
 const TEXT_NO_DATE = "Please select a date.";
 const TEXT_NO_TIME = "Please enter a time.";
-// The time the custom section offers until the user changes it.
+// The time the field holds before the custom section is first shown.
 const DEFAULT_TIME = "09:00";
 const TEXT_SCHEDULED = "Scheduled!";
 const TEXT_ADDED_SOMEDAY = "Added to Someday.";
@@ -43,10 +44,11 @@ function setTitle() {
   sheet.title.textContent = titleFor(pendingList());
 }
 
-/** Shows the sheet for the current `pendingItems`; the date and time keep their last values. */
+/** Shows the sheet for the current `pendingItems`. */
 export function showScheduleSheet() {
   if (!sheet) return;
   setTitle();
+  refreshPresetLabels(sheet.overlay);
   sheet.custom.hidden = true;
   sheet.note.value = "";
   sheet.overlay.hidden = false;
@@ -128,9 +130,13 @@ async function save(moment) {
   announceItemsChanged(bus);
 }
 
+// The fields start on today's local date and a time at least half an hour
+// ahead, so that a moment picked in a hurry is not already past.
 function showCustomSection() {
+  const { date, time } = suggestedDateAndTime();
   sheet.custom.hidden = false;
-  sheet.date.value = todayDateString();
+  sheet.date.value = date;
+  sheet.time.value = formatClock(time);
   sheet.date.focus();
 }
 
@@ -146,7 +152,8 @@ async function saveAtCustomTime() {
     showToast(TEXT_NO_TIME, "error");
     return;
   }
-  await save(getCustomDateTime(date, time));
+  const moment = getCustomDateTime(date, time);
+  if (await confirmMoment(moment)) await save(moment);
 }
 
 function onClick(event) {
@@ -159,7 +166,11 @@ function onClick(event) {
   if (choice) {
     const key = choice.dataset.schedule;
     if (key === "custom") showCustomSection();
-    else save(resolveSchedule(key));
+    else {
+      // The label may have moved on while the sheet was open.
+      refreshPresetLabels(sheet.overlay);
+      save(resolveSchedule(key));
+    }
     return;
   }
   if (target.closest("#schedule-custom-save")) saveAtCustomTime();

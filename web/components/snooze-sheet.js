@@ -9,9 +9,11 @@
 
 import { snoozeItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
-import { getCustomDateTime, resolveSchedule } from "../utils/date-utils.js";
+import { formatClock, getCustomDateTime, resolveSchedule, suggestedDateAndTime } from "../utils/date-utils.js";
 import { initClockField, readClockField } from "./clock-field.js";
+import { confirmMoment, refreshPresetLabels } from "./moment-choice.js";
 import { showToast } from "./toast.js";
+import { readBeforeChange, undoAction } from "./undo.js";
 
 const TEXT_SNOOZE_TITLE = "Snooze until...";
 const TEXT_RESCHEDULE_TITLE = "Reschedule until...";
@@ -20,6 +22,7 @@ const TEXT_SNOOZED = "Snoozed!";
 const TEXT_SNOOZE_FAILED = "Failed to snooze.";
 const TEXT_NO_TIME = "Please select a date and time.";
 const TEXT_SCHEDULE_FAILED = "Failed to schedule.";
+const UNDO_DURATION_MS = 5000;
 
 // The sheet set up by initSnoozeSheet: its overlay, its parts, the store
 // and the bus.
@@ -35,6 +38,14 @@ export function showSnoozeSheet(itemId, mode) {
   store.set("snoozeItemId", itemId);
   store.set("snoozeMode", mode);
   title.textContent = mode === "reschedule" ? TEXT_RESCHEDULE_TITLE : TEXT_SNOOZE_TITLE;
+  refreshPresetLabels(overlay);
+  // An empty chosen time starts at today's local date, half an hour ahead at least.
+  const { customDate, customTime } = sheet;
+  if (!customDate.value && !customTime.value) {
+    const suggested = suggestedDateAndTime();
+    customDate.value = suggested.date;
+    customTime.value = formatClock(suggested.time);
+  }
   overlay.hidden = false;
 }
 
@@ -52,11 +63,17 @@ function successMessage() {
   return sheet.store.get("snoozeMode") === "reschedule" ? TEXT_RESCHEDULED : TEXT_SNOOZED;
 }
 
+// The message, with an UNDO that brings the earlier moment back.
+function showSnoozed(earlier) {
+  showToast(successMessage(), "success", UNDO_DURATION_MS, undoAction(earlier));
+}
+
 async function snoozeWithPreset(key) {
   const id = sheet.store.get("snoozeItemId");
   if (!id) return;
   const until = resolveSchedule(key);
   if (!until) return;
+  const earlier = await readBeforeChange({ id });
   try {
     await snoozeItem(id, until);
   } catch (error) {
@@ -65,7 +82,7 @@ async function snoozeWithPreset(key) {
     return;
   }
   dismissSheet();
-  showToast(successMessage(), "success");
+  showSnoozed(earlier);
   announceItemsChanged(sheet.bus);
 }
 
@@ -80,8 +97,11 @@ async function snoozeAtCustomTime() {
     showToast(TEXT_NO_TIME, "error");
     return;
   }
+  const until = getCustomDateTime(customDate.value, time);
+  if (!(await confirmMoment(until))) return;
+  const earlier = await readBeforeChange({ id });
   try {
-    await snoozeItem(id, getCustomDateTime(customDate.value, time));
+    await snoozeItem(id, until);
   } catch (error) {
     console.error("Snooze at a chosen time failed:", error);
     showToast(TEXT_SCHEDULE_FAILED, "error");
@@ -90,7 +110,7 @@ async function snoozeAtCustomTime() {
   dismissSheet();
   customDate.value = "";
   customTime.value = "";
-  showToast(successMessage(), "success");
+  showSnoozed(earlier);
   announceItemsChanged(sheet.bus);
 }
 
@@ -104,6 +124,7 @@ function onClick(event) {
   }
   const preset = target.closest("[data-snooze]");
   if (preset) {
+    refreshPresetLabels(overlay);
     snoozeWithPreset(preset.dataset.snooze);
     return;
   }

@@ -15,8 +15,9 @@ export function initToasts(root) {
 
 /**
  * Shows `message` as plain text. `type` is "info", "success" or "error";
- * `action`, when given, is `{ text, callback }` and becomes a button that
- * runs the callback (without waiting for it) and dismisses the toast.
+ * `action`, when given, is `{ text, callback, onExpire }` and becomes a button
+ * that runs the callback (without waiting for it) and dismisses the toast;
+ * `onExpire`, when given, runs once the toast goes without its button pressed.
  * Before the toast area is handed over nothing is shown.
  */
 export function showToast(message, type = "info", duration = DEFAULT_DURATION_MS, action = null) {
@@ -31,11 +32,13 @@ export function showToast(message, type = "info", duration = DEFAULT_DURATION_MS
   toast.append(text);
 
   let dismissed = false;
+  let acted = false;
   let timer = null;
   const dismiss = () => {
     if (dismissed) return;
     dismissed = true;
     clearTimeout(timer);
+    if (!acted) action?.onExpire?.();
     toast.classList.add("toast-exit");
     setTimeout(() => toast.remove(), EXIT_MS);
   };
@@ -47,6 +50,7 @@ export function showToast(message, type = "info", duration = DEFAULT_DURATION_MS
     button.textContent = action.text;
     button.addEventListener("click", (event) => {
       event.stopPropagation();
+      acted = true;
       try {
         // Not awaited: a failing undo is reported by the page's global
         // rejection handler.

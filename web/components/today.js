@@ -91,20 +91,24 @@ export async function renderToday() {
   }
 
   const ordinary = (item) => renderItemCard(item, VIEW);
+  // Deleted as every other card of Today is: as a deletion that can be undone.
+  const finishedCard = (item) => renderItemCard(item, "history", { deleteForGood: false });
   const timeline = renderTimeline("today-timeline", [
     { label: TEXT_OVERDUE, items: overdue, look: "rich", danger: true, card: ordinary, time: returnTime },
     { label: TEXT_WAITING_NOW, items: waitingNow, look: "rich", card: ordinary, time: returnTime },
     { label: TEXT_LATER_TODAY, items: laterToday, look: "plain", card: ordinary, time: returnTime },
     // Finished items are drawn as the completed list draws them: ticked,
-    // with Restore and a Delete that removes them for good.
+    // with Restore.
     {
       label: TEXT_DONE_TODAY,
       items: finished,
       look: "plain",
-      card: (item) => renderItemCard(item, "history"),
+      card: finishedCard,
       time: (item) => item.completed_at,
     },
   ]);
-  container.replaceChildren(header(now, items.length), timeline);
+  // With only finished items there is nothing for today, and it says so.
+  const top = items.length === 0 ? emptyToday() : header(now, items.length);
+  container.replaceChildren(top, timeline);
   fitTimeLabels(timeline);
 }

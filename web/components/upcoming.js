@@ -27,12 +27,15 @@ const GROUPS = [TEXT_TOMORROW, TEXT_THIS_WEEK, TEXT_NEXT_WEEK, TEXT_LATER];
 
 /**
  * The items by date group of their return time, as [group, items] pairs in
- * display order, empty groups included. Items keep the order they were given
- * in: Upcoming lists by last change, not by time.
+ * display order, empty groups included. Within a group the items are in the
+ * order they come back, earliest first; items coming back at the same moment
+ * keep the order they were given in.
  */
 export function groupUpcoming(items) {
   const byGroup = new Map(GROUPS.map((group) => [group, []]));
-  for (const item of items) byGroup.get(getDateGroup(returnTime(item)))?.push(item);
+  const instant = (item) => Date.parse(returnTime(item));
+  const sorted = [...items].sort((a, b) => instant(a) - instant(b));
+  for (const item of sorted) byGroup.get(getDateGroup(returnTime(item)))?.push(item);
   return [...byGroup];
 }
 

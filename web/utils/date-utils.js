@@ -44,13 +44,25 @@ function daysAheadAt(now, days, hour) {
 
 // ---- Presets --------------------------------------------------------------
 
+/**
+ * Three hours from now, but no later than 20:00. Once that is no longer a
+ * moment later today (at 20:00 and after, where it would be in the past, and
+ * late in the evening, where three hours on is already tomorrow), tomorrow
+ * evening at 20:00, which the sheets then say (`laterTodayMovesToTomorrow`).
+ */
 export function getLaterToday() {
-  const date = new Date();
+  const now = new Date();
+  const date = new Date(now.getTime());
   date.setHours(date.getHours() + 3);
-  // In the evening the item comes back at 20:00 rather than in the night; a
-  // result that has already passed midnight has a small hour and is kept.
+  // In the evening the item comes back at 20:00 rather than in the night.
   if (date.getHours() >= LATEST_LATER_TODAY_HOUR) date.setHours(LATEST_LATER_TODAY_HOUR, 0, 0, 0);
-  return toMoment(date);
+  if (date.getTime() > now.getTime() && sameLocalDay(date, now)) return toMoment(date);
+  return toMoment(daysAheadAt(now, 1, LATEST_LATER_TODAY_HOUR));
+}
+
+/** Whether "later today" now means tomorrow evening: no moment of it is left today. */
+export function laterTodayMovesToTomorrow() {
+  return !sameLocalDay(new Date(getLaterToday()), new Date());
 }
 
 export function getTomorrow(hour = 9) {
@@ -282,6 +294,27 @@ export function getDateGroup(text) {
   const days = Math.round((new Date(text).getTime() - Date.now()) / DAY_MS);
   if (days <= 14) return "Next Week";
   return "Later";
+}
+
+/** The local date of a Date as "YYYY-MM-DD". */
+export function localDateString(date) {
+  const pad = (number) => String(number).padStart(2, "0");
+  return `${String(date.getFullYear()).padStart(4, "0")}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+const SUGGESTION_LEAD_MS = 30 * 60_000;
+const SUGGESTION_STEP_MS = 30 * 60_000;
+
+/**
+ * The local date ("YYYY-MM-DD") and time ("HH:MM") a chosen-time field starts
+ * at: the first half hour of the local clock at least 30 minutes from now.
+ */
+export function suggestedDateAndTime() {
+  const date = new Date(Date.now() + SUGGESTION_LEAD_MS);
+  const into = (date.getMinutes() * 60_000 + date.getSeconds() * 1000 + date.getMilliseconds()) % SUGGESTION_STEP_MS;
+  if (into > 0) date.setTime(date.getTime() + SUGGESTION_STEP_MS - into);
+  const pad = (number) => String(number).padStart(2, "0");
+  return { date: localDateString(date), time: `${pad(date.getHours())}:${pad(date.getMinutes())}` };
 }
 
 /** The current date in UTC ("YYYY-MM-DD"), which near local midnight is not the local date. */

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "shell/drops.h"
 #include "shell/gtk/shell_impl.h"
 
 namespace quorvel::shell::gtk {
@@ -73,29 +76,51 @@ char const* cursor_name(WindowEdge edge)
     return nullptr;
 }
 
-std::vector<std::string> paths_from_uri_list(GtkSelectionData* data)
+// The local paths of the file addresses a drag carried.
+std::vector<std::string> paths_of(std::vector<std::string> const& file_uris)
 {
     std::vector<std::string> paths;
-    g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
-    for (int i = 0; uris && uris[i]; ++i) {
-        g_autofree char* path = g_filename_from_uri(uris[i], nullptr, nullptr);
-        if (path)
+    for (auto const& uri : file_uris) {
+        g_autofree char* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+        if (path && std::find(paths.begin(), paths.end(), path) == paths.end())
             paths.emplace_back(path);
     }
     return paths;
 }
 
-// Only drags that carry files are reported; a drag of text or a link inside
-// the page is the page's own business.
-bool offers_files(GdkDragContext* context)
+// Only drags from other programs that carry files or addresses are reported;
+// a drag of text or a link inside the page is the page's own business.
+bool offers_drop(GtkWidget* view, GdkDragContext* context)
 {
-    GdkAtom const uri_list = gdk_atom_intern_static_string("text/uri-list");
+    if (gtk_drag_get_source_widget(context) == view)
+        return false;
     for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
-        if (GDK_POINTER_TO_ATOM(target->data) == uri_list)
+        g_autofree char* name = gdk_atom_name(GDK_POINTER_TO_ATOM(target->data));
+        if (name && is_drop_target(name))
             return true;
     }
     return false;
 }
+
+// Whether the drag offers a form that is always a file or an address (plain
+// text is one only when it reads as a web address).
+bool offers_file_or_address(GdkDragContext* context)
+{
+    for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+        g_autofree char* name = gdk_atom_name(GDK_POINTER_TO_ATOM(target->data));
+        if (name
+            && (std::strcmp(name, "text/uri-list") == 0 || std::strcmp(name, "text/x-moz-url") == 0
+                || std::strcmp(name, "_NETSCAPE_URL") == 0))
+            return true;
+    }
+    return false;
+}
+
+// The forms the web view does not ask for itself (a browser's link with its
+// page title), asked for once per drag by the window.
+constexpr std::array<char const*, 2> TITLED_LINK_TARGETS { "text/x-moz-url", "_NETSCAPE_URL" };
+// The number those forms carry on the view's drop list, apart from the web view's own.
+constexpr guint OWN_TARGET_INFO = 0x51560000;
 
 Json position_json(gint x, gint y)
 {
@@ -171,6 +196,12 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
         g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(on_motion), this);
     // Each drag handler answers FALSE, so WebKit still runs its own and the
     // page receives its DOM drag events as well as our reports.
+    // GTK hands the view only data of the forms on its drop list: the
+    // window's own requests go on it too.
+    if (GtkTargetList* accepted = gtk_drag_dest_get_target_list(GTK_WIDGET(m_view))) {
+        for (char const* name : TITLED_LINK_TARGETS)
+            gtk_target_list_add(accepted, gdk_atom_intern_static_string(name), GTK_TARGET_OTHER_APP, OWN_TARGET_INFO);
+    }
     g_signal_connect(m_view, "drag-motion", G_CALLBACK(on_drag_motion), this);
     g_signal_connect(m_view, "drag-leave", G_CALLBACK(on_drag_leave), this);
     g_signal_connect(m_view, "drag-drop", G_CALLBACK(on_drag_drop), this);
@@ -341,16 +372,39 @@ gboolean AppWindow::on_motion(GtkWidget* view, GdkEventMotion* event, AppWindow*
     return FALSE;
 }
 
-gboolean AppWindow::on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, AppWindow* self)
+gboolean AppWindow::on_drag_motion(
+    GtkWidget* view, GdkDragContext* context, gint x, gint y, guint time, AppWindow* self)
 {
-    if (!offers_files(context))
+    if (!offers_drop(view, context))
         return FALSE;
     self->cancel_pending_leave();
     if (!self->m_drag_inside) {
         self->m_drag_inside = true;
-        self->deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
+        self->m_drag = {};
+        self->m_own_requests.clear();
+        for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+            GdkAtom const atom = GDK_POINTER_TO_ATOM(target->data);
+            g_autofree char* name = gdk_atom_name(atom);
+            if (name && std::find_if(TITLED_LINK_TARGETS.begin(), TITLED_LINK_TARGETS.end(), [&](char const* wanted) {
+                    return std::strcmp(wanted, name) == 0;
+                }) != TITLED_LINK_TARGETS.end()) {
+                self->m_own_requests.emplace_back(name);
+                gtk_drag_get_data(view, context, atom, time);
+            }
+        }
+        // Plain text is announced once it has arrived and reads as an address.
+        if (offers_file_or_address(context))
+            self->announce_drag(x, y);
     }
     return FALSE;
+}
+
+void AppWindow::announce_drag(gint x, gint y)
+{
+    if (m_drag_announced)
+        return;
+    m_drag_announced = true;
+    deliver("drag-over", to_json_text(Json { { "position", position_json(x, y) } }));
 }
 
 void AppWindow::on_drag_leave(GtkWidget*, GdkDragContext*, guint, AppWindow* self)
@@ -365,34 +419,54 @@ gboolean AppWindow::on_drag_leave_timeout(gpointer data)
     auto* self = static_cast<AppWindow*>(data);
     self->m_leave_source = 0;
     self->m_drag_inside = false;
-    self->m_drag_paths.clear();
-    self->deliver("drag-leave", "null");
+    self->m_drag = {};
+    if (std::exchange(self->m_drag_announced, false))
+        self->deliver("drag-leave", "null");
     return G_SOURCE_REMOVE;
 }
 
 void AppWindow::on_drag_data_received(
-    GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, AppWindow* self)
+    GtkWidget* view, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint, AppWindow* self)
 {
-    if (gtk_selection_data_get_length(data) < 0)
-        return;
     g_autofree char* target = gdk_atom_name(gtk_selection_data_get_target(data));
-    if (target && std::strcmp(target, "text/uri-list") == 0)
-        self->m_drag_paths = paths_from_uri_list(data);
+    if (!target)
+        return;
+    std::string const name(target);
+    // What the window asked for itself is not the web view's: it would take
+    // the answer for one of its own requests.
+    auto const own = std::find(self->m_own_requests.begin(), self->m_own_requests.end(), name);
+    bool const mine = own != self->m_own_requests.end();
+    if (mine) {
+        self->m_own_requests.erase(own);
+        g_signal_stop_emission_by_name(view, "drag-data-received");
+    }
+    gint length = gtk_selection_data_get_length(data);
+    if (length < 0)
+        return;
+    auto const* bytes = reinterpret_cast<char const*>(gtk_selection_data_get_data(data));
+    if (bytes)
+        read_drop_data(name, std::string_view(bytes, static_cast<std::size_t>(length)), self->m_drag);
+    if (self->m_drag_inside && !self->m_drag.empty())
+        self->announce_drag(x, y);
 }
 
 gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, AppWindow* self)
 {
     self->cancel_pending_leave();
-    bool const reported = std::exchange(self->m_drag_inside, false);
-    auto const paths = std::exchange(self->m_drag_paths, {});
+    self->m_drag_inside = false;
+    bool const reported = std::exchange(self->m_drag_announced, false);
+    auto const contents = std::exchange(self->m_drag, {});
     if (!reported)
         return FALSE;
-    // A drop carries no leave of its own; one without files still ends the
-    // drag for the page.
-    if (paths.empty())
+    auto const paths = paths_of(contents.file_uris);
+    // A drop carries no leave of its own; one without files or addresses
+    // still ends the drag for the page.
+    if (paths.empty() && contents.links.empty())
         self->deliver("drag-leave", "null");
     else
-        self->deliver("file-drop", to_json_text(Json { { "paths", paths }, { "position", position_json(x, y) } }));
+        self->deliver("file-drop",
+            to_json_text(Json {
+                { "paths", paths }, { "links", links_json(contents.links) }, { "position", position_json(x, y) } }));
     return FALSE;
 }
 

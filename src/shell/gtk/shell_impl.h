@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/bridge.h"
+#include "shell/drops.h"
 #include "shell/gtk/app_shell.h"
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shortcut.h"
@@ -99,6 +100,8 @@ private:
     static void on_view_close(WebKitWebView*, AppWindow*);
 
     void cancel_pending_leave();
+    // Tells the page a drag of files or addresses is over the window, once a drag.
+    void announce_drag(gint x, gint y);
     void disconnect_all();
 
     Shell::Impl& m_shell;
@@ -108,8 +111,12 @@ private:
     WebKitUserContentManager* m_content = nullptr;
     PointerPress m_press;
     WindowEdge m_cursor_edge = WindowEdge::None;
-    std::vector<std::string> m_drag_paths;
+    // What the drag now over the window carries, and the forms the window
+    // asked for itself (not the web view) that have not arrived yet.
+    DropContents m_drag;
+    std::vector<std::string> m_own_requests;
     bool m_drag_inside = false;
+    bool m_drag_announced = false;
     guint m_leave_source = 0;
 };
 

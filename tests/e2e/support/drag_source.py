@@ -1,6 +1,9 @@
 """A small window in the screen's top-left corner from which the given files
-can be dragged as a text/uri-list: drag_source.py PATH... Prints "ready" once
-it is shown and "ended" once a drag from it is over."""
+can be dragged as a text/uri-list: drag_source.py PATH... With --link URL
+TITLE it offers a web address as a browser does instead: text/uri-list,
+text/x-moz-url (UTF-16, the address and the page title) and text/plain.
+With --text TEXT it offers plain text alone. Prints "ready" once it is shown
+and "ended" once a drag from it is over."""
 import sys
 
 import gi
@@ -9,7 +12,9 @@ gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
-uris = [GLib.filename_to_uri(path, None) for path in sys.argv[1:]]
+link = sys.argv[2:4] if len(sys.argv) >= 4 and sys.argv[1] == "--link" else None
+text = sys.argv[2] if len(sys.argv) >= 3 and sys.argv[1] == "--text" else None
+uris = [link[0]] if link else [] if text is not None else [GLib.filename_to_uri(path, None) for path in sys.argv[1:]]
 
 window = Gtk.Window(title="e2e drag source")
 window.set_decorated(False)
@@ -19,9 +24,30 @@ source = Gtk.EventBox()
 source.add(Gtk.Label(label="drag me"))
 window.add(source)
 
+MOZ_URL = 100
 source.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
-source.drag_source_add_uri_targets()
-source.connect("drag-data-get", lambda _widget, _context, data, _info, _time: data.set_uris(uris))
+if text is not None:
+    source.drag_source_add_text_targets()
+else:
+    source.drag_source_add_uri_targets()
+if link:
+    targets = source.drag_source_get_target_list()
+    targets.add(Gdk.Atom.intern("text/x-moz-url", False), 0, MOZ_URL)
+    targets.add_text_targets(0)
+
+
+def on_get(_widget, _context, data, info, _time):
+    if text is not None:
+        data.set_text(text, -1)
+    elif info == MOZ_URL:
+        data.set(data.get_target(), 8, f"{link[0]}\n{link[1]}".encode("utf-16-le"))
+    elif link and data.get_target().name() != "text/uri-list":
+        data.set_text(link[0], -1)
+    else:
+        data.set_uris(uris)
+
+
+source.connect("drag-data-get", on_get)
 source.connect("drag-end", lambda _widget, _context: print("ended", flush=True))
 
 

@@ -107,8 +107,25 @@ export function trayIconWindow(pid) {
  * Answers once the drag has ended at the source, when the target has the
  * files.
  */
-export async function dragFiles(files, waypoints, { beforeRelease } = {}) {
-  const source = start(PYTHON, [join(supportDir, "drag_source.py"), ...files]);
+export async function dragFiles(files, waypoints, options = {}) {
+  await dragFromSource(files, waypoints, options);
+}
+
+/**
+ * Drags a web address with its page's title as a browser offers it
+ * (text/uri-list, text/x-moz-url, text/plain), as dragFiles drags files.
+ */
+export async function dragLink(url, title, waypoints, options = {}) {
+  await dragFromSource(["--link", url, title], waypoints, options);
+}
+
+/** Drags plain text out of another program, as dragFiles drags files. */
+export async function dragText(text, waypoints, options = {}) {
+  await dragFromSource(["--text", text], waypoints, options);
+}
+
+async function dragFromSource(args, waypoints, { beforeRelease } = {}) {
+  const source = start(PYTHON, [join(supportDir, "drag_source.py"), ...args]);
   try {
     await waitFor(() => source.output.includes("ready"), { what: "the drag source window" });
     xdotool("mousemove", 60, 40);

@@ -17,8 +17,11 @@ import {
   isThisWeek,
   isToday,
   isTomorrow,
+  laterTodayMovesToTomorrow,
   parseClock,
   resolveSchedule,
+  sameLocalDay,
+  suggestedDateAndTime,
   todayDateString,
 } from "../../../web/utils/date-utils.js";
 import { NEEDS_EN_US, PAGE_MOMENT, local, localText, mockClock, utc } from "./clock.js";
@@ -41,9 +44,15 @@ export function describeDateRules() {
         ["2024-06-12 09:15:30.250", "later_today", "2024-06-12 12:15:30.250"],
         ["2024-06-12 16:59", "later_today", "2024-06-12 19:59:00.000"],
         ["2024-06-12 17:45:10.500", "later_today", "2024-06-12 20:00:00.000"],
-        ["2024-06-12 20:30", "later_today", "2024-06-12 20:00:00.000"],
-        ["2024-06-12 21:00", "later_today", "2024-06-13 00:00:00.000"],
-        ["2024-06-12 23:10", "later_today", "2024-06-13 02:10:00.000"],
+        // Once no moment of it is left today (past, or already tomorrow), tomorrow evening.
+        ["2024-06-12 19:59", "later_today", "2024-06-12 20:00:00.000"],
+        ["2024-06-12 20:00", "later_today", "2024-06-13 20:00:00.000"],
+        ["2024-06-12 20:01", "later_today", "2024-06-13 20:00:00.000"],
+        ["2024-06-12 20:30", "later_today", "2024-06-13 20:00:00.000"],
+        ["2024-06-12 20:59", "later_today", "2024-06-13 20:00:00.000"],
+        ["2024-06-12 21:00", "later_today", "2024-06-13 20:00:00.000"],
+        ["2024-06-12 23:10", "later_today", "2024-06-13 20:00:00.000"],
+        ["2024-06-30 23:10", "later_today", "2024-07-01 20:00:00.000"],
         ["2024-06-12 23:59", "tomorrow", "2024-06-13 09:00:00.000"],
         ["2024-06-12 00:00", "tomorrow", "2024-06-13 09:00:00.000"],
         ["2024-06-30 15:00", "tomorrow", "2024-07-01 09:00:00.000"],
@@ -66,6 +75,38 @@ export function describeDateRules() {
         assert.match(moment, PAGE_MOMENT, `${key} at ${now}`);
         assert.equal(localText(moment), expected, `${key} at ${now}`);
       });
+    });
+
+    test("no preset is ever a moment already past, and later today says when it means tomorrow", (t) => {
+      const at = mockClock(t);
+      for (const now of ["2024-06-12 00:00", "2024-06-12 16:59", "2024-06-12 19:59", "2024-06-12 20:01", "2024-06-12 20:59", "2024-06-12 23:10", "2024-06-15 23:59"]) {
+        at(now);
+        for (const key of ["later_today", "tomorrow", "this_weekend", "next_week", "30_min", "1_hour"]) {
+          assert.ok(Date.parse(resolveSchedule(key)) > Date.now(), `${key} at ${now}`);
+        }
+        const tomorrow = !sameLocalDay(new Date(resolveSchedule("later_today")), new Date());
+        assert.equal(laterTodayMovesToTomorrow(), tomorrow, now);
+        assert.equal(tomorrow, now >= "2024-06-12 20:00" || now.startsWith("2024-06-15"), now);
+      }
+    });
+
+    test("a chosen time starts on the local date, on the first half hour at least 30 minutes ahead", (t) => {
+      const at = mockClock(t);
+      for (const [now, date, time] of [
+        ["2024-06-12 14:00", "2024-06-12", "14:30"],
+        ["2024-06-12 14:10", "2024-06-12", "15:00"],
+        ["2024-06-12 14:00:00.001", "2024-06-12", "15:00"],
+        ["2024-06-12 19:59", "2024-06-12", "20:30"],
+        ["2024-06-12 20:01", "2024-06-12", "21:00"],
+        ["2024-06-12 20:59", "2024-06-12", "21:30"],
+        ["2024-06-12 23:10", "2024-06-13", "00:00"],
+        ["2024-06-12 23:40", "2024-06-13", "00:30"],
+      ]) {
+        at(now);
+        const suggested = suggestedDateAndTime();
+        assert.deepEqual(suggested, { date, time }, now);
+        assert.ok(Date.parse(getCustomDateTime(suggested.date, suggested.time)) - Date.now() >= 30 * 60_000, now);
+      }
     });
 
     test("someday, unknown and empty keys give no moment", (t) => {
