@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-native test-asan test-windows test-web test-e2e bench format clean
+.PHONY: all setup build run install package screenshots test test-native test-asan test-windows test-web test-e2e bench format clean
 
 all: build
 
@@ -14,10 +14,19 @@ build: setup
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
-# X11 unless the user chose a backend: the global shortcut and window
-# placement need it (under Wayland it runs through XWayland).
+# Under Wayland the program itself chooses XWayland when it is there.
 run: build
-	@GDK_BACKEND="$${GDK_BACKEND:-x11}" build/release/src/quorvel
+	@build/release/src/quorvel
+
+# The program with its application entry, icons and metainfo, under PREFIX
+# (DESTDIR stages it elsewhere, as packagers do).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install build/release --prefix "$(PREFIX)"
+
+# A Debian package of the same files: build/release/quorvel_<version>_<arch>.deb.
+package: build
+	@cd build/release && cpack -G DEB
 
 test: test-native test-asan test-windows test-web test-e2e
 
@@ -44,11 +53,27 @@ test-web: setup
 # The real program, built with WebDriver automation allowed (from the release
 # tree's objects), under a private X server and D-Bus session (tests/e2e/run),
 # with the tool that makes the realistic library its views are judged on.
-test-e2e: setup
+# The installed program and the package are checked too: both are made here
+# (into build/e2e-install and build/release) before the run.
+test-e2e: build
+	@cmake --build --preset release -j $(JOBS) --target quorvel_automation quorvel_library
+	@rm -rf build/e2e-install && cmake --install build/release --prefix "$(CURDIR)/build/e2e-install" >/dev/null
+	@cd build/release && cpack -G DEB >/dev/null
+	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" \
+		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" \
+		QUORVEL_INSTALLED="$(CURDIR)/build/e2e-install" \
+		QUORVEL_DEB="$$(ls "$(CURDIR)"/build/release/quorvel_*.deb)" tests/e2e/run
+
+# The README's screenshots, taken again by the views' end-to-end checks.
+SCREENSHOT_VIEWS = home today upcoming all settings
+screenshots: setup
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target quorvel_automation quorvel_library
 	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" \
-		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" tests/e2e/run
+		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" tests/e2e/run tests/e2e/views.test.mjs
+	@mkdir -p docs/screenshots
+	@for theme in light dark; do for view in $(SCREENSHOT_VIEWS); do \
+		cp "build/screenshots/views/$$theme-1440x1000-$$view.png" "docs/screenshots/$$view-$$theme.png"; done; done
 
 bench: setup
 	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null

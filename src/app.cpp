@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/settings.h"
+#include "db/views.h"
+#include "reminder_actions.h"
 #include "reminder_engine.h"
 #include "shell/bridge.h"
 #include "shell/desktop.h"
@@ -60,6 +64,34 @@ shell::AppContext app_context()
     return { product::NAME, { main, quick_capture }, permissions };
 }
 
+// The commands after which the day in the tray may have changed.
+constexpr std::array<std::string_view, 10> ITEM_CHANGES { "add_item", "update_item_cmd", "complete_item",
+    "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "import_backup",
+    "relocate_file" };
+
+// How many of today's items the tray's menu lists.
+constexpr std::size_t TRAY_TODAY_ENTRIES = 5;
+
+// The Today view's items, as the tray lists them; nothing when the database
+// cannot be read.
+shell::TrayToday today_in_tray(std::string const& db_path)
+{
+    shell::TrayToday today;
+    auto db = db::Connection::open(db_path);
+    if (!db)
+        return today;
+    auto items = db::list_view(*db, "today");
+    if (!items)
+        return today;
+    today.count = items->size();
+    for (auto const& item : *items) {
+        if (today.entries.size() == TRAY_TODAY_ENTRIES)
+            break;
+        today.entries.push_back({ item.id, item.title });
+    }
+    return today;
+}
+
 // Everything that lives as long as the process. The reminder engine's thread
 // holds the desktop's notifier and event sink until the process ends, so
 // these are never destroyed, not even after the event loop.
@@ -72,6 +104,15 @@ struct Program {
 
 int run(RunOptions const& options)
 {
+    // A second start (the launcher, the sign-in entry, a double click) only
+    // brings the running program forward: never a second tray icon and a
+    // second reminder engine.
+    auto const start = shell::claim_single_instance(product::ID);
+    if (!start)
+        return stop("error while running Quorvel", start.error());
+    if (*start == shell::Start::HandedOver)
+        return 0;
+
     auto const prepared = prepare_data_folder(shell::user_data_dir());
     if (!prepared)
         return stop("Failed to create app data directory", prepared.error());
@@ -95,21 +136,55 @@ int run(RunOptions const& options)
     commands::CommandContext const context { *program->state, desktop.services() };
 
     shell::AppHooks hooks;
-    hooks.command = [&context](std::string_view name, Json const& args) -> Result<std::string> {
+    hooks.command = [&context, &desktop](std::string_view name, Json const& args) -> Result<std::string> {
         auto answer = commands::dispatch(context, name, args);
         if (!answer)
             return failure(answer.error());
+        if (std::ranges::find(ITEM_CHANGES, name) != ITEM_CHANGES.end())
+            desktop.refresh_tray();
         return std::move(*answer).take_text();
     };
-    hooks.close_requested = [program](std::string_view) {
-        return close_rule(*program->state) == CloseOutcome::Hide ? shell::CloseAction::Hide : shell::CloseAction::Close;
+    hooks.close_requested = [program](std::string_view label) {
+        if (close_rule(*program->state) == CloseOutcome::Close)
+            return shell::CloseAction::Close;
+        // Hidden, the main window comes back only through the tray icon;
+        // where nothing shows one, minimized it can always be found.
+        if (label == MAIN_WINDOW && !program->desktop->tray_shown())
+            return shell::CloseAction::Minimize;
+        return shell::CloseAction::Hide;
+    };
+    // The main window closed ends the program: nothing would bring it back.
+    hooks.window_closed = [&desktop](std::string_view label) {
+        if (label == MAIN_WINDOW)
+            desktop.exit(0);
     };
     hooks.shortcut_pressed = [&desktop] { toggle_quick_capture(desktop, desktop); };
-    hooks.setup = [program]() -> Result<void> {
+    hooks.activated = [&desktop] { bring_main_forward(desktop); };
+    hooks.notification_action = [&context, &desktop](shell::NotificationAction action, std::string const& item_id) {
+        if (auto done = act_on_reminder(context, desktop, desktop, action, item_id); !done)
+            std::cerr << "Reminder action failed: " << done.error() << std::endl;
+        desktop.refresh_tray();
+    };
+    hooks.setup = [program, &context]() -> Result<void> {
         auto& windows = *program->desktop;
         auto tray = windows.show_tray({
             .open = [&windows] { bring_main_forward(windows); },
             .quit = [&windows] { windows.exit(0); },
+            .quick_capture = [&windows] { open_quick_capture(windows, windows); },
+            // The same as a click on the item's reminder.
+            .open_item =
+                [&context, &windows](std::string const& id) {
+                    if (auto shown = act_on_reminder(context, windows, windows, shell::NotificationAction::Open, id);
+                        !shown)
+                        std::cerr << "Opening the item failed: " << shown.error() << std::endl;
+                },
+            .today = [db_path = program->state->db_path] { return today_in_tray(db_path); },
+            // A window hidden to the tray comes back when the tray goes.
+            .shown_changed =
+                [&windows](bool shown) {
+                    if (auto visible = windows.is_visible(MAIN_WINDOW); !shown && visible && !*visible)
+                        bring_main_forward(windows);
+                },
         });
         if (!tray)
             return failure(tray.error());

@@ -93,7 +93,7 @@ void run_reminder_check(std::string const& db_path, ReminderCheck check, shell::
     }
     for (auto const& item : *due) {
         if (show)
-            notifier.notify(ONE_ITEM_TITLE, notification_body(item));
+            notifier.notify_item(ONE_ITEM_TITLE, notification_body(item), item.id);
         // A failed mark leaves the item unfired, so the next check tries again.
         (void)db::mark_reminder_fired(*db, item.id);
         events.broadcast("reminder-fired", db::item_to_json(item));

@@ -22,6 +22,13 @@ void toggle_quick_capture(shell::Windows& windows, shell::EventSink& events)
         (void)windows.hide(QUICK_CAPTURE_WINDOW);
         return;
     }
+    open_quick_capture(windows, events);
+}
+
+void open_quick_capture(shell::Windows& windows, shell::EventSink& events)
+{
+    if (!windows.exists(QUICK_CAPTURE_WINDOW))
+        return;
     (void)windows.show(QUICK_CAPTURE_WINDOW);
     (void)windows.unminimize(QUICK_CAPTURE_WINDOW);
     (void)windows.focus(QUICK_CAPTURE_WINDOW);

@@ -19,6 +19,10 @@ void bring_main_forward(shell::Windows&);
 // "quick-capture-opened".
 void toggle_quick_capture(shell::Windows&, shell::EventSink&);
 
+// Shows, restores and focuses the quick-capture window and tells the pages
+// with "quick-capture-opened", whether or not it was visible.
+void open_quick_capture(shell::Windows&, shell::EventSink&);
+
 enum class CloseOutcome { Close, Hide };
 
 // What a close request of either window does: hide it only while the setting

@@ -26,12 +26,12 @@ import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
-import { closeInspector, refreshInspector } from "./components/inspector.js";
-import { COMPLETED_VIEWS, renderItemList } from "./components/item-list.js";
+import { closeInspector, openInspector, refreshInspector } from "./components/inspector.js";
+import { COMPLETED_VIEWS, renderItemList, TEXT_DONE_TOAST } from "./components/item-list.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
 import { renderSettings } from "./components/settings-panel.js";
-import { initSnoozeSheet } from "./components/snooze-sheet.js";
+import { initSnoozeSheet, TEXT_SNOOZED } from "./components/snooze-sheet.js";
 import { initToasts, showToast } from "./components/toast.js";
 import { renderUpcoming } from "./components/upcoming.js";
 
@@ -424,6 +424,18 @@ function listenToNativeEvents() {
   });
   // Another window (the quick-capture window) changed items: re-read, quietly.
   listen(ITEMS_CHANGED, () => refreshCurrentView());
+  // A reminder's notification did what the card's buttons do (the native
+  // side ran the command), or its click (or the tray's list) asks for the item.
+  listen("item-action", (payload) => {
+    const { action, item } = payload ?? {};
+    if (action === "open") {
+      if (item) openInspector(item);
+      return;
+    }
+    refreshCurrentView();
+    if (action === "done") showToast(TEXT_DONE_TOAST, "success");
+    else if (action === "snooze") showToast(TEXT_SNOOZED, "success");
+  });
 }
 
 // ---- Start-up --------------------------------------------------------------------

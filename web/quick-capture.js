@@ -10,6 +10,7 @@
 import { addItem, detectItemType, getAllSettings } from "./api.js";
 import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
+import { answerForShell, watchShellDrags } from "./components/shell-drags.js";
 import { initMenu } from "./components/menu.js";
 import { refreshPresetLabels } from "./components/moment-choice.js";
 import { applyThemeOf, THEME_CHANGED } from "./theme.js";
@@ -221,17 +222,12 @@ function onKeyDown(event) {
   }
 }
 
-// The window's own drop report captures what is dropped; the web view must
-// not also insert a dragged address into the field.
-function keepDropFromWebView(event) {
-  event.preventDefault();
-  if (event.type === "dragover" && event.dataTransfer) event.dataTransfer.dropEffect = "copy";
-}
-
 function wire() {
   input.addEventListener("keydown", onKeyDown);
-  document.addEventListener("dragover", keepDropFromWebView);
-  document.addEventListener("drop", keepDropFromWebView);
+  // The window's own drop report captures what is dropped; the web view
+  // never inserts a dragged address or text into the field.
+  watchShellDrags();
+  for (const type of ["dragenter", "dragover", "drop"]) document.addEventListener(type, answerForShell);
   pill.addEventListener("click", takeSuggestion);
   for (const button of document.querySelectorAll(".qc-btn[data-schedule]")) {
     button.addEventListener("click", () => save(button.dataset.schedule));
@@ -250,6 +246,11 @@ async function start() {
   });
   listen(THEME_CHANGED, (payload) => {
     if (typeof payload?.theme === "string") applyThemeOf(payload);
+  });
+  // Where nothing composites the window, its corners cannot be see-through:
+  // the window takes the panel's shape and the page is drawn opaque.
+  listen("window-composited", (payload) => {
+    if (typeof payload?.composited === "boolean") document.documentElement.dataset.composited = String(payload.composited);
   });
   showEnterTime();
   await applyStoredTheme();

@@ -165,6 +165,11 @@ if (hasShell() && typeof document !== "undefined") handleDragRegions(document);
 
 // ---- Clipboard and opener -------------------------------------------------
 
+/** Whether the global shortcut works on this desktop: { available, reason }. */
+export function shortcutAvailability() {
+  return post({ service: "shortcut", action: "availability" });
+}
+
 /** The clipboard's text, or null when it holds none. */
 export function readClipboardText() {
   return post({ service: "clipboard", action: "read-text" });

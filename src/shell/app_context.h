@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/bridge_request.h"
+#include "shell/services.h"
 
 // What the program tells the desktop shell: the windows it wants, who may
 // call what, and the hooks the shell calls back.
@@ -41,7 +42,7 @@ struct AppContext {
     bool automation_allowed = false;
 };
 
-enum class CloseAction { Close, Hide };
+enum class CloseAction { Close, Hide, Minimize };
 
 // Each runs on the main thread.
 struct AppHooks {
@@ -49,8 +50,16 @@ struct AppHooks {
     std::function<Result<std::string>(std::string_view command, Json const& args)> command;
     // Decides what a close request of the labelled window does.
     std::function<CloseAction(std::string_view label)> close_requested;
+    // Called for what the user did with one of the program's notifications;
+    // `item_id` is empty for one that names no item.
+    std::function<void(NotificationAction, std::string const& item_id)> notification_action;
+    // Called after the labelled window has closed for good.
+    std::function<void(std::string_view label)> window_closed;
     // Called once per deliberate press of the quick-capture shortcut.
     std::function<void()> shortcut_pressed;
+    // Called when another start of the program asks this one to come
+    // forward.
+    std::function<void()> activated;
     // Called once, after the windows exist and before the event loop runs.
     std::function<Result<void>()> setup;
 };

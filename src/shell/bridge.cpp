@@ -61,6 +61,14 @@ void read_clipboard_text(
     });
 }
 
+void shortcut_availability(
+    ServiceCall const&, Caller const&, PermissionSet const&, ServiceActions& actions, std::unique_ptr<Reply> reply)
+{
+    auto const availability = actions.shortcut_availability();
+    reply->value(Json { { "available", availability.available },
+        { "reason", availability.available ? Json(nullptr) : Json(availability.reason) } });
+}
+
 void open_url(
     ServiceCall const& call, Caller const&, PermissionSet const&, ServiceActions& actions, std::unique_ptr<Reply> reply)
 {
@@ -82,7 +90,7 @@ void open_url(
     reply->done(actions.open_url(*url));
 }
 
-constexpr std::array<ServiceRoute, 10> SERVICES { {
+constexpr std::array<ServiceRoute, 11> SERVICES { {
     { "window:minimize", serve_window<WindowAction::Minimize> },
     { "window:toggle-maximize", serve_window<WindowAction::ToggleMaximize> },
     { "window:close", serve_window<WindowAction::Close> },
@@ -93,6 +101,7 @@ constexpr std::array<ServiceRoute, 10> SERVICES { {
     { "event:emit", emit_event },
     { "clipboard:read-text", read_clipboard_text },
     { "opener:open-url", open_url },
+    { "shortcut:availability", shortcut_availability },
 } };
 
 } // namespace

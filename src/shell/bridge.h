@@ -11,6 +11,7 @@
 #include "base/result.h"
 #include "shell/app_context.h"
 #include "shell/bridge_request.h"
+#include "shell/services.h"
 
 // Serving the pages' messages: the checks every backend makes the same way,
 // the command hook, and the table that routes each shell service to what the
@@ -45,6 +46,8 @@ public:
     virtual void read_clipboard_text(std::move_only_function<void(std::optional<std::string>)> done) = 0;
     // With the desktop's default handler.
     virtual Result<void> open_url(std::string const& url) = 0;
+    // Whether the global shortcut works on this desktop, and why not.
+    virtual ShortcutAvailability shortcut_availability() { return {}; }
 };
 
 // Who a message comes from: the label of its window and the address of the

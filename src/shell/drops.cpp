@@ -117,6 +117,11 @@ void read_pairs(std::string_view text, DropContents& into)
 
 void DropContents::add_link(std::string url, std::string title)
 {
+    // The scheme in lower case, as every other part of the program expects
+    // of an address (it opens "HTTPS://..." as a file otherwise).
+    auto const scheme_end = url.find("://");
+    std::transform(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(std::min(scheme_end, url.size())),
+        url.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto const same
         = std::find_if(links.begin(), links.end(), [&](DroppedLink const& link) { return link.url == url; });
     if (same == links.end())

@@ -22,7 +22,8 @@ struct DropContents {
     std::vector<DroppedLink> links;
 
     bool empty() const { return file_uris.empty() && links.empty(); }
-    // A link offered in several forms counts once, with the first title given.
+    // A link offered in several forms counts once, with the first title
+    // given; its scheme is kept in lower case.
     void add_link(std::string url, std::string title);
 };
 

@@ -45,6 +45,11 @@ public:
     virtual Result<bool> is_enabled() = 0;
 };
 
+struct ShortcutAvailability {
+    bool available = true;
+    std::string reason; // why not, in words for the user
+};
+
 // The system-wide quick-capture shortcut, which the user can switch off so
 // that the keys are free for other programs.
 class ShortcutControl {
@@ -52,7 +57,13 @@ public:
     virtual ~ShortcutControl() = default;
     // Takes or releases the keys at once; a refused registration is ignored.
     virtual void set_enabled(bool enabled) = 0;
+    // Whether the shortcut works on this desktop, as far as is known yet.
+    virtual ShortcutAvailability availability() const { return {}; }
 };
+
+// What the user did with a notification: clicked it, or chose one of the
+// buttons a reminder of one item offers.
+enum class NotificationAction { Open, Done, Snooze };
 
 // Operating-system notifications. May be called from any thread; a server
 // that is missing or refuses is ignored.
@@ -60,6 +71,13 @@ class Notifier {
 public:
     virtual ~Notifier() = default;
     virtual void notify(std::string const& title, std::string const& body) = 0;
+    // A reminder of one item: where the server can, it offers "Done" and
+    // "Snooze", and a click on it opens the item. Elsewhere as notify().
+    virtual void notify_item(std::string const& title, std::string const& body, std::string const& item_id)
+    {
+        (void)item_id;
+        notify(title, body);
+    }
 };
 
 // Broadcast events to every window's page. May be called from any thread;

@@ -78,6 +78,11 @@ test("two items that fell due while the program was not running share one summar
   // The start-up check sent everything it sends before the page was ready,
   // in one burst; a per-item notification would have followed the summary.
   assert.deepEqual(notifications(), [summary]);
+  // This server shows no action buttons, so none are offered; the program's
+  // icon and entry go with every notification.
+  const [sent] = server.received();
+  assert.deepEqual({ actions: sent.actions, icon: sent.app_icon, entry: sent.hints["desktop-entry"] },
+    { actions: [], icon: "dev.talvenor.quorvel", entry: "dev.talvenor.quorvel" });
   assert.deepEqual(firedLog([first.id, second.id]), [first.id, second.id].sort().map((id) => [id, "fired"]));
   // Its null "reminder-fired" went out before any page was loaded, so no
   // page can hear it; the pages read fresh data when they load.

@@ -10,7 +10,7 @@ import { query } from "./support/helpers.mjs";
 import { isAlive, start, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { startTrayWatcher, trayHost } from "./support/services.mjs";
-import { trayIconWindow, waitForWindow } from "./support/x11.mjs";
+import { trayIconWindow, waitForQuickCapture, waitForWindow } from "./support/x11.mjs";
 
 const TOOLTIP = "Quorvel — Drop it now. Deal with it later.";
 
@@ -39,15 +39,55 @@ describe("with a tray watcher running", () => {
     assert.equal(trayIconWindow(app.pid), null);
   });
 
-  test("the menu holds \"Open Quorvel\" and \"Exit\", in that order, enabled and without key hints", () => {
+  test("with nothing due today the menu holds \"Quick Capture…\", \"Open Quorvel\" and \"Exit\", enabled and without key hints", () => {
     const menu = trayHost(app.pid, "menu");
+    const entry = (label) => ({ type: "standard", label, enabled: true, visible: true, shortcut: null, children: [] });
     assert.deepEqual(
-      menu.map(({ label, enabled, visible, shortcut, children }) => ({ label, enabled, visible, shortcut, children })),
-      [
-        { label: "Open Quorvel", enabled: true, visible: true, shortcut: null, children: [] },
-        { label: "Exit", enabled: true, visible: true, shortcut: null, children: [] },
-      ],
+      menu.map(({ type, label, enabled, visible, shortcut, children }) => ({ type, label, enabled, visible, shortcut, children })),
+      [entry("Quick Capture…"), { ...entry(null), type: "separator" }, entry("Open Quorvel"), entry("Exit")],
     );
+    assert.equal(trayHost(app.pid, "props").ToolTip.description, "Nothing due today");
+  });
+
+  test("the menu lists what is due today (five at most, each opening its item) and the tooltip counts it", async () => {
+    const now = Date.now();
+    const titles = ["Overdue since yesterday", "Call the plumber", "Send the invoice_2026", "Water the plants",
+      "Back up the photos", "Sixth of the day"];
+    const ids = [];
+    for (const [i, title] of titles.entries()) {
+      const at = new Date(i === 0 ? now - 86_400_000 : now + i * 1000).toISOString();
+      const added = await app.call("add_item", { item: { title, item_type: "task", category: "do", scheduled_at: at } });
+      assert.ok(added.value, JSON.stringify(added));
+      ids.push(added.value.id);
+    }
+    // Tomorrow's and someday's are not today's.
+    await app.call("add_item", { item: { title: "Tomorrow's", item_type: "task", category: "do",
+      scheduled_at: new Date(now + 2 * 86_400_000).toISOString() } });
+
+    const labels = () => trayHost(app.pid, "menu").map(({ type, label }) => (type === "separator" ? "—" : label));
+    assert.deepEqual(labels(), [
+      "Overdue since yesterday", "Call the plumber", "Send the invoice__2026", "Water the plants", "Back up the photos",
+      "—", "Quick Capture…", "—", "Open Quorvel", "Exit",
+    ]);
+    assert.equal(trayHost(app.pid, "props").ToolTip.description, "6 items due today");
+
+    await app.script(`const shell = await import("./shell.js"); await shell.currentWindow.hide(); return null;`);
+    await waitForMainWindow(app.pid, "IsUnMapped");
+    trayHost(app.pid, "click", "Call the plumber");
+    await waitForMainWindow(app.pid, "IsViewable");
+    await waitFor(async () => (await app.script(`return document.getElementById("inspector-item-title").value;`))
+      === "Call the plumber", { what: "the drawer on the item" });
+
+    // Done, it leaves the list.
+    assert.ok((await app.call("complete_item", { id: ids[1] })).value);
+    assert.equal(labels()[1], "Send the invoice__2026");
+    assert.equal(trayHost(app.pid, "props").ToolTip.description, "5 items due today");
+    for (const id of ids) await app.call("hard_delete_item", { id });
+  });
+
+  test("\"Quick Capture…\" shows the quick-capture window", async () => {
+    trayHost(app.pid, "click", "Quick Capture…");
+    await waitForQuickCapture(app.pid, "IsViewable");
   });
 
   test("a left click (Activate) and \"Open Quorvel\" each show the hidden main window", async () => {

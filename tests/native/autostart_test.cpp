@@ -68,3 +68,49 @@ TEST(Autostart, ExecQuotesTheExecutableAsDesktopEntriesRequire)
          })
         EXPECT_EQ(XdgAutostart::exec_line(c.executable), c.exec) << c.executable;
 }
+
+TEST(Autostart, AnEnabledEntryWhoseProgramIsGoneFollowsThisProgram)
+{
+    TempDir dir;
+    auto const autostart = (dir.path() / "autostart").string();
+    auto const present = (dir.path() / "present quorvel").string();
+    std::ofstream(present) << "";
+    struct Case {
+        char const* name;
+        std::string entry; // the file's text; empty for none
+        bool rewritten;
+    };
+    std::string const header = "[Desktop Entry]\nType=Application\nName=Quorvel\n";
+    for (auto const& c : {
+             Case { "gone program", header + "Exec=\"/gone/bin/quorvel\" --minimized\n", true },
+             Case { "program still there", header + "Exec=" + XdgAutostart::exec_line(present) + "\n", false },
+             Case { "switched off by the desktop", header + "Exec=\"/gone/bin/quorvel\" --minimized\nHidden=true\n",
+                 false },
+             Case { "a command of the user's own", header + "Exec=quorvel --minimized\n", false },
+             Case { "no entry", "", false },
+         }) {
+        std::filesystem::remove_all(autostart);
+        XdgAutostart entry(autostart, "/usr/bin/quorvel");
+        if (!c.entry.empty()) {
+            std::filesystem::create_directories(autostart);
+            std::ofstream(entry.entry_path()) << c.entry;
+        }
+        ASSERT_TRUE(entry.follow_this_program()) << c.name;
+        if (c.entry.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(entry.entry_path())) << c.name;
+            continue;
+        }
+        std::string const text = read_file(entry.entry_path());
+        EXPECT_EQ(text.find("Exec=\"/usr/bin/quorvel\" --minimized\n") != std::string::npos, c.rewritten)
+            << c.name << ": " << text;
+        EXPECT_EQ(text == c.entry, !c.rewritten) << c.name;
+    }
+}
+
+TEST(Autostart, ExecProgramReadsBackWhatExecLineQuoted)
+{
+    for (std::string const path : { "/usr/bin/quorvel", "/opt/my apps/quo\"rvel", "/a/b\\c$d`e%f" })
+        EXPECT_EQ(XdgAutostart::exec_program(XdgAutostart::exec_line(path)), path);
+    EXPECT_EQ(XdgAutostart::exec_program("quorvel --minimized"), std::nullopt);
+    EXPECT_EQ(XdgAutostart::exec_program("\"/unterminated"), std::nullopt);
+}

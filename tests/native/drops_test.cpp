@@ -47,7 +47,32 @@ TEST(Drops, FilesStayFileAddressesAndOnlyWebAddressesBecomeLinks)
     read_drop_data("text/html", "<a href=\"https://example.com/\">x</a>", drop);
     EXPECT_EQ(drop.file_uris, (std::vector<std::string> { "file:///home/ana/a%20b.txt" }));
     EXPECT_EQ(drop.links,
-        (std::vector<DroppedLink> { { "HTTPS://EXAMPLE.ORG/", "" }, { "http://example.net/page", "A page" } }));
+        (std::vector<DroppedLink> { { "https://EXAMPLE.ORG/", "" }, { "http://example.net/page", "A page" } }));
+}
+
+TEST(Drops, PlainTextIsALinkOnlyWhenAllOfItIsOneWebAddress)
+{
+    struct Case {
+        char const* form;
+        std::string_view text;
+        char const* link; // empty: none
+    };
+    for (auto const& [form, text, link] : std::initializer_list<Case> {
+             { "text/plain", "https://example.org/a", "https://example.org/a" },
+             { "text/plain;charset=utf-8", "  HTTPS://Example.org/Path?Q \r\n", "https://Example.org/Path?Q" },
+             { "UTF8_STRING", "\thttp://example.net/\n", "http://example.net/" },
+             { "STRING", std::string_view("https://example.org/s\0", 22), "https://example.org/s" },
+             { "text/plain", "see https://example.org/", "" },
+             { "text/plain", "https://example.org/a\nhttps://example.org/b", "" },
+             { "UTF8_STRING", "example.org", "" },
+             { "STRING", "ftp://example.org/", "" },
+         }) {
+        DropContents drop;
+        read_drop_data(form, text, drop);
+        EXPECT_TRUE(drop.file_uris.empty());
+        auto const expected = *link ? std::vector<DroppedLink> { { link, "" } } : std::vector<DroppedLink> {};
+        EXPECT_EQ(drop.links, expected) << form << ": " << text;
+    }
 }
 
 TEST(Drops, WebAddressesAreOneLineOfHttpOrHttps)

@@ -227,20 +227,31 @@ describe("drop feedback", () => {
     });
   }
 
-  // what is dragged, over what, whether the web view's own handling is stopped
+  // what is dragged, over what, whether the shell announced it, whether the
+  // web view's own handling is stopped, the answer to the web view (null: none)
   const GUARD = [
-    ["Files", "item list", "dragover", true],
-    ["Files", "note field", "drop", true],
-    ["text/plain", "item list", "drop", true],
-    ["text/plain", "note field", "drop", false],
+    ["Files", "item list", "dragover", true, true, "copy"],
+    ["Files", "note field", "drop", true, true, "none"],
+    ["text/plain", "item list", "dragenter", true, true, "copy"],
+    ["text/plain", "item list", "dragover", false, true, "none"],
+    ["text/plain", "item list", "drop", false, true, "none"],
+    ["text/plain", "note field", "dragenter", true, false, "none"],
+    ["text/plain", "note field", "drop", false, false, "none"],
   ];
-  for (const [type, over, kind, stopped] of GUARD) {
-    test(`a ${kind} of ${type} over the ${over} is ${stopped ? "kept from" : "left to"} the web view`, () => {
+  for (const [type, over, kind, announced, stopped, effect] of GUARD) {
+    const what = `${announced ? "an announced" : "a plain"} ${type}`;
+    test(`a ${kind} of ${what} over the ${over} is ${stopped ? "kept from" : "left to"} the web view, answered ${effect}`, (t) => {
+      if (announced) {
+        receive("drag-over", { position: { x: 5, y: 5 } });
+        t.after(() => receive("drag-leave", null));
+      }
       const target = over === "note field" ? byId("schedule-note-input") : byId("inbox-content");
       const event = new window.Event(kind, { bubbles: true, cancelable: true });
-      Object.defineProperty(event, "dataTransfer", { value: { types: [type], dropEffect: "none" } });
+      const dataTransfer = { types: [type], dropEffect: "none" };
+      Object.defineProperty(event, "dataTransfer", { value: dataTransfer });
       target.dispatchEvent(event);
       assert.equal(event.defaultPrevented, stopped);
+      assert.equal(dataTransfer.dropEffect, effect);
     });
   }
 });

@@ -218,12 +218,17 @@ describe("dashboard", () => {
 });
 
 describe("quick drop", () => {
-  test("the zone is highlighted while something is dragged over it, not while over its own text", async (t) => {
+  test("the zone is highlighted while something to add is dragged over it, not while over its own text", async (t) => {
     await draw(t, []);
     const zone = document.getElementById("home-drop-zone");
     assert.ok(zone.classList.contains("drop-zone"));
     const fire = (type, relatedTarget = null) => zone.dispatchEvent(new window.MouseEvent(type, { bubbles: true, relatedTarget }));
     const lit = () => zone.classList.contains("drag-over");
+    fire("dragenter");
+    fire("dragover");
+    assert.ok(!lit(), "plain words, which the shell does not announce, are nothing to add");
+    globalThis.__quorvelShell.receive("drag-over", { position: { x: 5, y: 5 } });
+    t.after(() => globalThis.__quorvelShell.receive("drag-leave", null));
     fire("dragenter");
     assert.ok(lit());
     fire("dragleave", zone.querySelector("p"));

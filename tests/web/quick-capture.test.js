@@ -101,6 +101,28 @@ describe("capture", () => {
     }
   });
 
+  // whether the shell announced the drag, the event over the field, the answer to the web view
+  const ANSWERS = [
+    [true, "dragenter", "copy"],
+    [true, "dragover", "copy"],
+    [false, "dragenter", "none"],
+    [false, "dragover", "none"],
+  ];
+  for (const [announced, kind, effect] of ANSWERS) {
+    test(`a ${kind} of ${announced ? "an announced drag" : "plain words"} is answered ${effect}, kept from the field`, (t) => {
+      if (announced) {
+        globalThis.__quorvelShell.receive("drag-over", { position: { x: 5, y: 5 } });
+        t.after(() => globalThis.__quorvelShell.receive("drag-leave", null));
+      }
+      const event = new window.Event(kind, { bubbles: true, cancelable: true });
+      const dataTransfer = { types: ["text/plain"], dropEffect: "copy" };
+      Object.defineProperty(event, "dataTransfer", { value: dataTransfer });
+      field().dispatchEvent(event);
+      assert.equal(event.defaultPrevented, true);
+      assert.equal(dataTransfer.dropEffect, effect);
+    });
+  }
+
   test("a dropped link shows its title, may be renamed, and is saved with its source as the main window saves it", async (t) => {
     mockClock(t)("2024-06-12 10:30");
     answerWith({ detect_item_type_cmd: { item_type: "url", category: "visit" }, check_duplicate: [] });

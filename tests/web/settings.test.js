@@ -143,9 +143,30 @@ describe("drawing", () => {
     await renderSettings();
     answers.is_autostart_enabled = true;
     await renderSettings();
-    assert.deepEqual(commandNames(sent), ["is_autostart_enabled", "is_autostart_enabled"]);
+    assert.deepEqual(commandNames(sent), [
+      "is_autostart_enabled",
+      "shortcut:availability",
+      "is_autostart_enabled",
+      "shortcut:availability",
+    ]);
     assert.equal(panel().querySelectorAll("#setting-autostart").length, 1);
     assert.equal(byId("setting-autostart").checked, true);
+  });
+
+  test("where the desktop gives no global shortcut, its switch is disabled and the row says why", async () => {
+    const row = () => byId("setting-quick-capture").closest(".setting-row");
+    answers["shortcut:availability"] = { available: false, reason: "The desktop did not grant the shortcut." };
+    await draw({ ...DEFAULTS });
+    assert.equal(byId("setting-quick-capture").disabled, true);
+    assert.equal(
+      row().querySelector(".setting-desc").textContent,
+      "Ctrl + Shift + L is unavailable on this desktop. The desktop did not grant the shortcut.",
+    );
+
+    answers["shortcut:availability"] = { available: true, reason: null };
+    await draw({ ...DEFAULTS });
+    assert.equal(byId("setting-quick-capture").disabled, false);
+    assert.equal(row().querySelector(".setting-desc").textContent, "Ctrl + Shift + L");
   });
 });
 

@@ -9,6 +9,7 @@
 
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { answerForShell, watchShellDrags } from "./shell-drags.js";
 
 const TEXT_DROP_HINT = "Drop to add to Quorvel";
 
@@ -35,12 +36,12 @@ function isEditable(target) {
 }
 
 // Files are never for the web view. Other drags (text, a link) are left to
-// the fields, which insert them as text, and kept from everything else.
+// the fields, which insert them as text; elsewhere the shell's announcement
+// decides.
 function keepDropFromWebView(event) {
   const types = Array.from(event.dataTransfer?.types ?? []);
   if (!types.includes("Files") && isEditable(event.target)) return;
-  event.preventDefault();
-  if (event.type === "dragover" && event.dataTransfer) event.dataTransfer.dropEffect = "copy";
+  answerForShell(event);
 }
 
 /**
@@ -49,8 +50,8 @@ function keepDropFromWebView(event) {
  */
 export function initDropZone(main) {
   if (feedback || !main) return;
-  main.ownerDocument.addEventListener("dragover", keepDropFromWebView);
-  main.ownerDocument.addEventListener("drop", keepDropFromWebView);
+  watchShellDrags();
+  for (const type of ["dragenter", "dragover", "drop"]) main.ownerDocument.addEventListener(type, keepDropFromWebView);
 
   feedback = el("div", "main-drop-zone", el("div", "main-drop-zone-label", ICONS.drop(), el("span", "", TEXT_DROP_HINT)));
   feedback.id = "drop-zone";

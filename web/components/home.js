@@ -15,6 +15,7 @@ import { counted } from "../utils/wording.js";
 import { drawCards, renderItemCard } from "./item-list.js";
 import { pendingFromPickedFile } from "./quick-add.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
+import { shellTakesDrag, watchShellDrags } from "./shell-drags.js";
 import { returnTime } from "./timeline.js";
 
 const TEXT_MORNING = "Good morning";
@@ -143,8 +144,12 @@ function comingUp(upcoming) {
 
 // The zone only shows that something is over it: a drop anywhere on the
 // window, here included, is taken in by the window's native drop handling.
+// A drag with nothing to add (plain words) is not shown.
 function watchDrags(zone) {
-  const show = () => zone.classList.add("drag-over");
+  watchShellDrags();
+  const show = () => {
+    if (shellTakesDrag()) zone.classList.add("drag-over");
+  };
   const hide = (event) => {
     // Moving onto the zone's own text is not leaving it. WebKit gives drag
     // events no related target, so the point under the pointer decides.

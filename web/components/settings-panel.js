@@ -18,6 +18,7 @@ import {
   saveSetting,
   setAutostart,
 } from "../api.js";
+import { shortcutAvailability } from "../shell.js";
 import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
 import { announceTheme, applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
@@ -45,6 +46,7 @@ const TEXT_THEME_DARK = "Dark";
 const TEXT_THEME_SYSTEM = "System";
 const TEXT_SHORTCUT_LABEL = "Global Shortcut";
 const TEXT_SHORTCUT_DESC = "Ctrl + Shift + L";
+const TEXT_SHORTCUT_UNAVAILABLE = (reason) => `Ctrl + Shift + L is unavailable on this desktop. ${reason}`;
 const TEXT_REMINDERS_LABEL = "Enable Reminders";
 const TEXT_REMINDERS_DESC = "Show desktop notifications when items are due";
 const TEXT_EXPORT_LABEL = "Export Backup";
@@ -311,10 +313,23 @@ function appearanceSection(settings) {
 }
 
 // Missing counts as on for these two: only "false" switches them off.
-function switchSection(settings, title, id, key, [label, description]) {
+function switchSection(settings, title, id, key, [label, description], { unavailable = null } = {}) {
   const control = toggle(id, settings[key] !== "false");
   bindSettingSwitch(control.input, key);
-  return section(title, row(id, label, description, control.control));
+  // A switch that could do nothing on this desktop says why instead.
+  if (unavailable) control.input.disabled = true;
+  return section(title, row(id, label, unavailable ?? description, control.control));
+}
+
+// Outside the program, or from a shell that cannot tell, the shortcut counts
+// as available.
+async function shortcutUnavailableText() {
+  try {
+    const answer = await shortcutAvailability();
+    return answer && answer.available === false ? TEXT_SHORTCUT_UNAVAILABLE(answer.reason) : null;
+  } catch {
+    return null;
+  }
 }
 
 function dataSection() {
@@ -366,16 +381,21 @@ export async function renderSettings() {
   } catch {
     autostartOn = false;
   }
-  // Read after the question, so that a value saved meanwhile is drawn too.
+  const shortcutUnavailable = await shortcutUnavailableText();
+  // Read after the questions, so that a value saved meanwhile is drawn too.
   const settings = storedSettings();
 
   panel.replaceChildren(
     generalSection(settings, autostartOn),
     appearanceSection(settings),
-    switchSection(settings, TEXT_SECTION_QUICK_CAPTURE, "setting-quick-capture", "quick_capture_enabled", [
-      TEXT_SHORTCUT_LABEL,
-      TEXT_SHORTCUT_DESC,
-    ]),
+    switchSection(
+      settings,
+      TEXT_SECTION_QUICK_CAPTURE,
+      "setting-quick-capture",
+      "quick_capture_enabled",
+      [TEXT_SHORTCUT_LABEL, TEXT_SHORTCUT_DESC],
+      { unavailable: shortcutUnavailable },
+    ),
     switchSection(settings, TEXT_SECTION_NOTIFICATIONS, "setting-notifications", "notifications_enabled", [
       TEXT_REMINDERS_LABEL,
       TEXT_REMINDERS_DESC,

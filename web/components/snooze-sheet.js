@@ -18,7 +18,7 @@ import { readBeforeChange, undoAction } from "./undo.js";
 const TEXT_SNOOZE_TITLE = "Snooze until...";
 const TEXT_RESCHEDULE_TITLE = "Reschedule until...";
 const TEXT_RESCHEDULED = "Rescheduled!";
-const TEXT_SNOOZED = "Snoozed!";
+export const TEXT_SNOOZED = "Snoozed!";
 const TEXT_SNOOZE_FAILED = "Failed to snooze.";
 const TEXT_NO_TIME = "Please select a date and time.";
 const TEXT_SCHEDULE_FAILED = "Failed to schedule.";

@@ -6,6 +6,10 @@
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/shell_impl.h"
 #include "shell/xdg/folders.h"
+#include "shell/xdg/single_instance.h"
+
+// Last: its X11 headers define names (None) that the shell's own use.
+#include <gdk/gdkx.h>
 
 namespace quorvel::shell::gtk {
 
@@ -17,6 +21,24 @@ namespace {
 bool automation_wanted(bool allowed)
 {
     return allowed && std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+}
+
+// Under Wayland with XWayland beside it, the program runs as an X11 client
+// unless the user chose a backend: there the global shortcut and window
+// placement work, whoever started it (the launcher, the sign-in entry, a
+// terminal). Chosen for this process only, so that the programs it opens
+// still start as the desktop starts them.
+// Answers whether it chose.
+bool choose_backend()
+{
+    auto const set = [](char const* name) {
+        char const* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("GDK_BACKEND") || !set("WAYLAND_DISPLAY") || !set("DISPLAY"))
+        return false;
+    gdk_set_allowed_backends("x11");
+    return true;
 }
 
 // The web process runs sandboxed, and there it sees /usr but not data
@@ -34,6 +56,19 @@ void open_data_dirs_to_sandbox(WebKitWebContext* context)
             continue;
         webkit_web_context_add_path_to_sandbox(context, entries[i], TRUE);
     }
+}
+
+// The time of the event being handled; requests that come over the bus (a
+// tray click, a second start, a notification's action) carry none, and then
+// the X server's present time stands for the click that led to them.
+guint32 user_event_time(GtkWindow* window)
+{
+    if (guint32 const time = gtk_get_current_event_time(); time != GDK_CURRENT_TIME)
+        return time;
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    if (gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+        return gdk_x11_get_server_time(gdk_window);
+    return GDK_CURRENT_TIME;
 }
 
 struct PendingEvent {
@@ -71,7 +106,10 @@ void Shell::Impl::deliver_to_all(std::string const& event, std::string const& pa
 
 void Shell::Impl::window_destroyed(AppWindow* window)
 {
+    std::string const label = window->label();
     std::erase_if(windows, [&](auto const& w) { return w.get() == window; });
+    if (hooks.window_closed)
+        hooks.window_closed(label);
     // With no window left there is nothing to serve; the tray could bring
     // none back.
     if (windows.empty())
@@ -101,13 +139,28 @@ Shell::~Shell()
 Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
 {
     g_set_prgname(app_id.c_str());
-    if (!gtk_init_check(nullptr, nullptr)) {
+    bool const chose_x11 = choose_backend();
+    bool opened = gtk_init_check(nullptr, nullptr);
+    // A DISPLAY left over from elsewhere, with no X server behind it: the
+    // Wayland display is there all the same.
+    if (!opened && chose_x11) {
+        gdk_set_allowed_backends("wayland");
+        opened = gtk_init_check(nullptr, nullptr);
+    }
+    if (!opened) {
         char const* display = std::getenv("DISPLAY");
         char const* wayland = std::getenv("WAYLAND_DISPLAY");
         if (!display && !wayland)
             return failure("no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return failure(std::string("cannot open the display ") + (wayland ? wayland : display));
     }
+    // Both halves of WM_CLASS are the identifier, which the application
+    // entry's StartupWMClass names: a launcher then knows the window as its.
+    // After the toolkit's start, which sets the class from the program name.
+    gdk_set_program_class(app_id.c_str());
+    // Installed, the theme has the icon; from a build tree the tray draws
+    // its own.
+    gtk_window_set_default_icon_name(app_id.c_str());
     auto impl = std::make_unique<Impl>();
     impl->shortcut = std::make_unique<GlobalShortcut>([owner = impl.get()] {
         if (owner->hooks.shortcut_pressed)
@@ -115,6 +168,8 @@ Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
     });
     impl->sign_in = std::make_unique<xdg::XdgAutostart>(
         xdg::autostart_dir(), xdg::executable_path().value_or(product::SHORT_NAME));
+    if (auto followed = impl->sign_in->follow_this_program(); !followed)
+        g_warning("The sign-in entry could not follow this program: %s", followed.error().c_str());
     return std::unique_ptr<Shell>(new Shell(std::move(impl)));
 }
 
@@ -165,6 +220,17 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
     }
     for (auto const& window : impl.windows)
         window->load();
+
+    impl.notifier.on_action([&impl](NotificationAction action, std::string const& item_id) {
+        if (impl.hooks.notification_action)
+            impl.hooks.notification_action(action, item_id);
+    });
+    xdg::on_instance_activated([&impl](std::string const& startup_id) {
+        impl.startup_id = startup_id;
+        if (impl.hooks.activated)
+            impl.hooks.activated();
+        impl.startup_id.clear();
+    });
 
     if (impl.hooks.setup) {
         if (auto ready = impl.hooks.setup(); !ready)
@@ -221,8 +287,15 @@ Result<void> Shell::focus(std::string_view label)
     if (!window)
         return failure(window.error());
     // Presenting also raises it and asks the window manager for the focus,
-    // with the time of the event that led here.
-    gtk_window_present_with_time((*window)->window(), gtk_get_current_event_time());
+    // with the time of the event that led here: a window manager that
+    // prevents focus stealing refuses a request without one. A start handed
+    // over brings its launcher's id, which holds the time of the launch.
+    GtkWindow* gtk_window = (*window)->window();
+    if (!m_impl->startup_id.empty()) {
+        gtk_window_set_startup_id(gtk_window, m_impl->startup_id.c_str());
+        m_impl->startup_id.clear();
+    }
+    gtk_window_present_with_time(gtk_window, user_event_time(gtk_window));
     gtk_widget_grab_focus(GTK_WIDGET((*window)->view()));
     return {};
 }
@@ -252,6 +325,17 @@ Result<void> Shell::show_tray(TrayActions actions)
         return failure(tray.error());
     m_impl->tray = std::move(*tray);
     return {};
+}
+
+bool Shell::tray_shown()
+{
+    return m_impl->tray && m_impl->tray->shown();
+}
+
+void Shell::refresh_tray()
+{
+    if (m_impl->tray)
+        m_impl->tray->refresh();
 }
 
 void Shell::broadcast(std::string const& event, Json const& payload)

@@ -37,6 +37,8 @@ public:
     Services services() override;
     Notifier& notifier() override;
     Result<void> show_tray(TrayActions) override;
+    bool tray_shown() override;
+    void refresh_tray() override;
 
     struct Impl;
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,6 +15,28 @@ namespace {
 // How close to the main window's border a press resizes instead of reaching
 // the page.
 constexpr int RESIZE_BORDER = 5;
+
+// The rounding of a transparent window's panel (the pages' --radius-xl),
+// which the window takes as its shape where nothing composites it.
+constexpr int PANEL_RADIUS = 16;
+
+// A rounded rectangle as whole pixels, row by row: a pixel belongs to it when
+// its centre lies inside the corner's circle.
+cairo_region_t* rounded_region(int width, int height, int radius)
+{
+    cairo_region_t* region = cairo_region_create();
+    for (int y = 0; y < height; ++y) {
+        int inset = 0;
+        int const from_edge = std::min(y, height - 1 - y);
+        if (from_edge < radius) {
+            double const dy = radius - (from_edge + 0.5);
+            inset = static_cast<int>(std::ceil(radius - std::sqrt(radius * radius - dy * dy) - 0.5));
+        }
+        cairo_rectangle_int_t const row { inset, y, std::max(0, width - 2 * inset), 1 };
+        cairo_region_union_rectangle(region, &row);
+    }
+    return region;
+}
 
 // GTK reports a leave right before every drop; the page hears of the leave
 // only when no drop follows within this time.
@@ -122,6 +145,19 @@ constexpr std::array<char const*, 2> TITLED_LINK_TARGETS { "text/x-moz-url", "_N
 // The number those forms carry on the view's drop list, apart from the web view's own.
 constexpr guint OWN_TARGET_INFO = 0x51560000;
 
+// The forms the web view reads a drag's data from: a drag with none of them
+// never reaches its page, and the web view neither accepts nor refuses it.
+constexpr std::array<char const*, 7> WEB_VIEW_TARGETS { "text/plain;charset=utf-8", "text/plain", "text/html",
+    "_NETSCAPE_URL", "text/uri-list", "application/vnd.webkitgtk.smartpaste",
+    "org.webkitgtk.WebKit.custom-pasteboard-data" };
+// Plain text in the older forms, best first.
+constexpr std::array<char const*, 2> OLDER_TEXT_TARGETS { "UTF8_STRING", "STRING" };
+
+bool offers_target(GdkDragContext* context, char const* wanted)
+{
+    return g_list_find(gdk_drag_context_list_targets(context), gdk_atom_intern(wanted, FALSE)) != nullptr;
+}
+
 Json position_json(gint x, gint y)
 {
     return Json { { "x", x }, { "y", y } };
@@ -182,6 +218,21 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
         gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
         GdkRGBA const clear { 0, 0, 0, 0 };
         webkit_web_view_set_background_color(m_view, &clear);
+        // Without a compositor the transparent corners would be black: the
+        // window then takes the panel's shape, and the page draws itself
+        // opaque; both follow a compositor that starts or stops.
+        g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
+            G_CALLBACK(+[](GdkScreen*, AppWindow* self) { self->follow_compositing(); }), this);
+        // Told again at each showing: the page may not have been listening
+        // yet when it loaded.
+        g_signal_connect(m_view, "load-changed",
+            G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, AppWindow* self) {
+                if (event == WEBKIT_LOAD_FINISHED)
+                    self->tell_compositing();
+            }),
+            this);
+        g_signal_connect(
+            m_window, "map", G_CALLBACK(+[](GtkWidget*, AppWindow* self) { self->tell_compositing(); }), this);
     }
 
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
@@ -212,12 +263,34 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
     // A hidden window exists all the same, so that showing it later is
     // instant and its page is loaded and listening.
     gtk_widget_realize(GTK_WIDGET(m_window));
+    if (definition.transparent)
+        follow_compositing();
+}
+
+void AppWindow::follow_compositing()
+{
+    // Through GTK, which keeps the shape when it maps the window again.
+    if (gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(m_window)))) {
+        gtk_widget_shape_combine_region(GTK_WIDGET(m_window), nullptr);
+    } else {
+        cairo_region_t* shape = rounded_region(m_definition.size.width, m_definition.size.height, PANEL_RADIUS);
+        gtk_widget_shape_combine_region(GTK_WIDGET(m_window), shape);
+        cairo_region_destroy(shape);
+    }
+    tell_compositing();
+}
+
+void AppWindow::tell_compositing()
+{
+    bool const composited = gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(m_window)));
+    deliver("window-composited", to_json_text(Json { { "composited", composited } }));
 }
 
 AppWindow::~AppWindow()
 {
     cancel_pending_leave();
     if (m_window) {
+        g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(m_window)), this);
         disconnect_all();
         gtk_widget_destroy(GTK_WIDGET(m_window));
     }
@@ -274,16 +347,24 @@ Result<void> AppWindow::start_move()
 
 gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, AppWindow* self)
 {
-    if (self->m_shell.hooks.close_requested
-        && self->m_shell.hooks.close_requested(self->label()) == CloseAction::Hide) {
+    auto const action
+        = self->m_shell.hooks.close_requested ? self->m_shell.hooks.close_requested(self->label()) : CloseAction::Close;
+    switch (action) {
+    case CloseAction::Hide:
         gtk_widget_hide(GTK_WIDGET(self->m_window));
         return TRUE;
+    case CloseAction::Minimize:
+        gtk_window_iconify(self->m_window);
+        return TRUE;
+    case CloseAction::Close:
+        break;
     }
     return FALSE;
 }
 
-void AppWindow::on_destroy(GtkWidget*, AppWindow* self)
+void AppWindow::on_destroy(GtkWidget* widget, AppWindow* self)
 {
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(widget), self);
     self->cancel_pending_leave();
     self->disconnect_all();
     self->m_window = nullptr;
@@ -392,10 +473,23 @@ gboolean AppWindow::on_drag_motion(
                 gtk_drag_get_data(view, context, atom, time);
             }
         }
+        self->m_drag_answered_here = std::none_of(WEB_VIEW_TARGETS.begin(), WEB_VIEW_TARGETS.end(),
+            [&](char const* form) { return offers_target(context, form); });
+        if (self->m_drag_answered_here) {
+            for (char const* form : OLDER_TEXT_TARGETS) {
+                if (offers_target(context, form)) {
+                    self->m_own_requests.emplace_back(form);
+                    gtk_drag_get_data(view, context, gdk_atom_intern_static_string(form), time);
+                    break;
+                }
+            }
+        }
         // Plain text is announced once it has arrived and reads as an address.
         if (offers_file_or_address(context))
             self->announce_drag(x, y);
     }
+    if (self->m_drag_answered_here)
+        gdk_drag_status(context, self->m_drag.empty() ? GdkDragAction(0) : GDK_ACTION_COPY, time);
     return FALSE;
 }
 
@@ -420,13 +514,14 @@ gboolean AppWindow::on_drag_leave_timeout(gpointer data)
     self->m_leave_source = 0;
     self->m_drag_inside = false;
     self->m_drag = {};
+    self->m_drag_answered_here = false;
     if (std::exchange(self->m_drag_announced, false))
         self->deliver("drag-leave", "null");
     return G_SOURCE_REMOVE;
 }
 
-void AppWindow::on_drag_data_received(
-    GtkWidget* view, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint, AppWindow* self)
+void AppWindow::on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+    guint, guint time, AppWindow* self)
 {
     g_autofree char* target = gdk_atom_name(gtk_selection_data_get_target(data));
     if (!target)
@@ -448,14 +543,21 @@ void AppWindow::on_drag_data_received(
         read_drop_data(name, std::string_view(bytes, static_cast<std::size_t>(length)), self->m_drag);
     if (self->m_drag_inside && !self->m_drag.empty())
         self->announce_drag(x, y);
+    // The pointer may rest from here to the drop: the answer cannot wait for
+    // its next move.
+    if (mine && self->m_drag_answered_here && !self->m_drag.empty())
+        gdk_drag_status(context, GDK_ACTION_COPY, time);
 }
 
-gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, AppWindow* self)
+gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, AppWindow* self)
 {
     self->cancel_pending_leave();
     self->m_drag_inside = false;
     bool const reported = std::exchange(self->m_drag_announced, false);
     auto const contents = std::exchange(self->m_drag, {});
+    // The web view finishes only the drags it read.
+    if (std::exchange(self->m_drag_answered_here, false))
+        gtk_drag_finish(context, reported && !contents.empty(), FALSE, time);
     if (!reported)
         return FALSE;
     auto const paths = paths_of(contents.file_uris);

@@ -112,4 +112,9 @@ Result<void> Shell::Impl::open_url(std::string const& url)
     return opener.open_url(url);
 }
 
+ShortcutAvailability Shell::Impl::shortcut_availability()
+{
+    return shortcut ? shortcut->availability() : ShortcutAvailability {};
+}
+
 } // namespace quorvel::shell::gtk

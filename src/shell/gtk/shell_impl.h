@@ -38,6 +38,9 @@ struct Shell::Impl final : ServiceActions {
     WebKitWebContext* web_context = nullptr;
     bool automation = false;
     std::vector<std::unique_ptr<AppWindow>> windows;
+    // The launcher's id of the start that asked us forward, used by the
+    // next focus request.
+    std::string startup_id;
     bool running = false;
     bool exit_requested = false;
     int exit_code = 0;
@@ -53,6 +56,7 @@ struct Shell::Impl final : ServiceActions {
     void emit(std::string const& event, std::string const& payload_json) override;
     void read_clipboard_text(std::move_only_function<void(std::optional<std::string>)> done) override;
     Result<void> open_url(std::string const& url) override;
+    ShortcutAvailability shortcut_availability() override;
 };
 
 // The last primary press on a view, which a move started by the page
@@ -84,6 +88,11 @@ public:
 
     void request_close();
     Result<void> start_move();
+
+    // A transparent window: shaped, and its page told, as the screen is
+    // composited or not.
+    void follow_compositing();
+    void tell_compositing();
 
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, AppWindow*);
@@ -117,6 +126,10 @@ private:
     std::vector<std::string> m_own_requests;
     bool m_drag_inside = false;
     bool m_drag_announced = false;
+    // The web view reads none of the drag's forms (plain text offered only
+    // as UTF8_STRING or STRING, a link only as text/x-moz-url): it never
+    // answers the drag, so the window does.
+    bool m_drag_answered_here = false;
     guint m_leave_source = 0;
 };
 

@@ -5,7 +5,10 @@
 #include <gdk/gdkx.h>
 #include <keybinder.h>
 
+#include <memory>
 #include <utility>
+
+#include "shell/xdg/global_shortcuts.h"
 
 namespace quorvel::shell::gtk {
 
@@ -66,6 +69,10 @@ struct GlobalShortcut::State {
     bool supported = false;
     bool bound = false;
     bool held = false;
+    bool refused = false; // the X server gave the keys to another client
+    // Where the program cannot take the keys itself (no X server, or
+    // another client has them), the desktop's portal may give them.
+    std::unique_ptr<xdg::PortalShortcut> portal;
 
     static void on_keys(char const*, void* data)
     {
@@ -88,10 +95,14 @@ struct GlobalShortcut::State {
 };
 
 GlobalShortcut::GlobalShortcut(std::function<void()> on_press)
-    : m_state(new State { std::move(on_press) })
+    : m_state(new State {})
 {
-    // Global keys exist only on X11 (including XWayland).
-    if (gdk_display_get_default() && keybinder_supported()) {
+    m_state->on_press = std::move(on_press);
+    m_state->portal = std::make_unique<xdg::PortalShortcut>(
+        xdg::PortalShortcut::Definition { "quick-capture", "Show or hide the quick-capture window", "CTRL+SHIFT+l" },
+        [state = m_state] { state->on_press(); }, nullptr);
+    // Keys can be taken directly only on X11 (including XWayland).
+    if (gdk_display_get_default() && GDK_IS_X11_DISPLAY(gdk_display_get_default()) && keybinder_supported()) {
         m_state->supported = true;
         init_keybinder_once();
         gdk_window_add_filter(nullptr, State::on_x_event, m_state);
@@ -101,6 +112,7 @@ GlobalShortcut::GlobalShortcut(std::function<void()> on_press)
 GlobalShortcut::~GlobalShortcut()
 {
     set_enabled(false);
+    m_state->portal.reset();
     if (m_state->supported)
         gdk_window_remove_filter(nullptr, State::on_x_event, m_state);
     delete m_state;
@@ -108,17 +120,40 @@ GlobalShortcut::~GlobalShortcut()
 
 void GlobalShortcut::set_enabled(bool enabled)
 {
-    if (!m_state->supported || enabled == m_state->bound)
-        return;
-    if (enabled) {
-        // Refused when another client holds the keys; the program then runs
-        // without the shortcut.
-        m_state->bound = keybinder_bind(KEYS, State::on_keys, m_state);
-    } else {
-        keybinder_unbind(KEYS, State::on_keys);
+    if (!enabled) {
+        if (m_state->bound)
+            keybinder_unbind(KEYS, State::on_keys);
         m_state->bound = false;
         m_state->held = false;
+        m_state->refused = false;
+        m_state->portal->release();
+        return;
     }
+    if (m_state->bound)
+        return;
+    if (m_state->supported) {
+        // Refused when another client holds the keys; then the portal is
+        // asked, and without one the program runs without the shortcut.
+        m_state->bound = keybinder_bind(KEYS, State::on_keys, m_state);
+        m_state->refused = !m_state->bound;
+        if (m_state->bound)
+            return;
+    }
+    m_state->portal->bind();
+}
+
+ShortcutAvailability GlobalShortcut::availability() const
+{
+    using Portal = xdg::PortalShortcut::State;
+    if (m_state->bound || m_state->portal->state() != Portal::Unavailable)
+        return {};
+    if (m_state->refused) {
+        std::string reason = "Another program already uses these keys.";
+        if (m_state->portal->refused())
+            reason += " " + m_state->portal->reason();
+        return { false, reason };
+    }
+    return { false, m_state->portal->reason() };
 }
 
 bool GlobalShortcut::is_bound() const

@@ -18,6 +18,7 @@ public:
     GlobalShortcut& operator=(GlobalShortcut const&) = delete;
 
     void set_enabled(bool enabled) override;
+    ShortcutAvailability availability() const override;
     bool is_bound() const;
 
 private:

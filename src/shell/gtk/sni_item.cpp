@@ -88,7 +88,7 @@ SniItem::SniItem(GDBusConnection* bus, std::string menu_path, std::string toolti
     , m_menu_path(std::move(menu_path))
     , m_tooltip(std::move(tooltip))
     , m_handlers(std::move(handlers))
-    , m_icon_name(app_icon_theme_name())
+    , m_icon_name(tray_icon_theme_name())
     , m_pixmaps(icon_pixmaps())
 {
 }
@@ -170,6 +170,14 @@ void SniItem::register_with_watcher(std::function<void(bool accepted)> done)
         call);
 }
 
+void SniItem::set_tooltip_description(std::string description)
+{
+    if (description == m_description)
+        return;
+    m_description = std::move(description);
+    g_dbus_connection_emit_signal(m_bus, nullptr, OBJECT_PATH, ITEM_INTERFACE, "NewToolTip", nullptr, nullptr);
+}
+
 void SniItem::on_method_call(GDBusConnection*, char const*, char const*, char const*, char const* method,
     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self)
 {
@@ -214,7 +222,8 @@ GVariant* SniItem::on_get_property(
     if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap")
         return empty_pixmaps();
     if (name == "ToolTip")
-        return g_variant_new("(s@a(iiay)ss)", item->m_icon_name.c_str(), item->m_pixmaps, item->m_tooltip.c_str(), "");
+        return g_variant_new("(s@a(iiay)ss)", item->m_icon_name.c_str(), item->m_pixmaps, item->m_tooltip.c_str(),
+            item->m_description.c_str());
     if (name == "ItemIsMenu")
         return g_variant_new_boolean(FALSE);
     if (name == "Menu")

@@ -33,6 +33,9 @@ public:
 
     std::string const& bus_name() const { return m_bus_name; }
 
+    // The tooltip's text below its title; hosts hear of the change.
+    void set_tooltip_description(std::string description);
+
 private:
     SniItem(GDBusConnection* bus, std::string menu_path, std::string tooltip, Handlers handlers);
 
@@ -45,6 +48,7 @@ private:
     std::string m_bus_name;
     std::string m_menu_path;
     std::string m_tooltip;
+    std::string m_description;
     Handlers m_handlers;
     std::string m_icon_name;
     GVariant* m_pixmaps; // a(iiay), drawn once

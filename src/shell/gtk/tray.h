@@ -13,6 +13,10 @@ namespace quorvel::shell::gtk {
 class Tray {
 public:
     virtual ~Tray() = default;
+    // Something on the desktop shows the icon now.
+    virtual bool shown() const = 0;
+    // Lists the day again (TrayActions::today).
+    virtual void refresh() = 0;
 };
 
 // Builds the menu ("Open Quorvel" with id "open", "Exit" with id "quit") and

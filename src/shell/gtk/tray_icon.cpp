@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace quorvel::shell::gtk {
@@ -159,6 +160,16 @@ char const* app_icon_theme_name()
 {
     char const* name = themed_name();
     return name ? name : "";
+}
+
+std::string tray_icon_theme_name()
+{
+    // Panels draw symbolic icons in their own foreground colour, so the
+    // icon suits a light panel and a dark one alike.
+    std::string symbolic = std::string(APP_ICON_NAME) + "-symbolic";
+    if (GtkIconTheme* theme = gtk_icon_theme_get_default(); theme && gtk_icon_theme_has_icon(theme, symbolic.c_str()))
+        return symbolic;
+    return app_icon_theme_name();
 }
 
 } // namespace quorvel::shell::gtk

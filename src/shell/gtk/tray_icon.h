@@ -3,6 +3,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
+#include <string>
+
 #include "base/product.h"
 
 namespace quorvel::shell::gtk {
@@ -23,5 +25,9 @@ GVariant* app_icon_pixmaps();
 // The themed name hosts may look the icon up by: empty when the theme does
 // not have it, so that they use the pixmaps.
 char const* app_icon_theme_name();
+
+// The themed name for the tray: the symbolic variant when the theme has it,
+// else as app_icon_theme_name().
+std::string tray_icon_theme_name();
 
 } // namespace quorvel::shell::gtk

@@ -112,6 +112,62 @@ Result<void> XdgAutostart::set_enabled(bool enabled)
     return {};
 }
 
+std::optional<std::string> XdgAutostart::exec_program(std::string_view exec)
+{
+    // The string rules' escapes first, then the argument's own quoting.
+    std::string value;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == '\\' && i + 1 < exec.size()) {
+            char const next = exec[++i];
+            value += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+        } else {
+            value += exec[i];
+        }
+    }
+    if (value.empty() || value.front() != '"')
+        return std::nullopt;
+    std::string program;
+    for (std::size_t i = 1; i < value.size(); ++i) {
+        char const c = value[i];
+        if (c == '"')
+            return program;
+        if (c == '\\' && i + 1 < value.size())
+            program += value[++i];
+        else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%')
+            program += value[++i];
+        else
+            program += c;
+    }
+    return std::nullopt;
+}
+
+Result<void> XdgAutostart::follow_this_program()
+{
+    auto enabled = is_enabled();
+    if (!enabled)
+        return failure(enabled.error());
+    if (!*enabled)
+        return {};
+    std::ifstream in(entry_path(), std::ios::binary);
+    std::string line;
+    bool in_entry_group = false;
+    while (std::getline(in, line)) {
+        std::string const text = trim(line);
+        if (!text.empty() && text.front() == '[') {
+            in_entry_group = text == "[Desktop Entry]";
+            continue;
+        }
+        if (!in_entry_group || !text.starts_with("Exec="))
+            continue;
+        auto const program = exec_program(trim(std::string_view(text).substr(5)));
+        std::error_code error;
+        if (!program || *program == m_executable || std::filesystem::exists(*program, error) || error)
+            return {};
+        return set_enabled(true);
+    }
+    return {};
+}
+
 Result<bool> XdgAutostart::is_enabled()
 {
     std::string const path = entry_path();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/services.h"
 
@@ -18,7 +20,15 @@ public:
     // Present, and not hidden or switched off by the desktop.
     Result<bool> is_enabled() override;
 
+    // An enabled entry whose program is no longer there (the program was
+    // moved, or installed elsewhere and the old copy removed) is written
+    // again for this program; anything else is left as it is.
+    Result<void> follow_this_program();
+
     std::string entry_path() const;
+    // The program an entry's Exec value starts, as exec_line() quoted it;
+    // nothing when the value starts with no quoted argument.
+    static std::optional<std::string> exec_program(std::string_view exec);
     // The Exec value: each argument quoted as desktop entries require.
     static std::string exec_line(std::string const& executable);
 

@@ -2,8 +2,9 @@
 can be dragged as a text/uri-list: drag_source.py PATH... With --link URL
 TITLE it offers a web address as a browser does instead: text/uri-list,
 text/x-moz-url (UTF-16, the address and the page title) and text/plain.
-With --text TEXT it offers plain text alone. Prints "ready" once it is shown
-and "ended" once a drag from it is over."""
+With --text TEXT it offers plain text alone, in every form GTK offers it
+or, with --text TEXT FORM, in that one form alone. Prints "ready" once it is shown
+"refused" when the drop was refused, and "ended" once a drag from it is over."""
 import sys
 
 import gi
@@ -14,6 +15,7 @@ from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 link = sys.argv[2:4] if len(sys.argv) >= 4 and sys.argv[1] == "--link" else None
 text = sys.argv[2] if len(sys.argv) >= 3 and sys.argv[1] == "--text" else None
+form = sys.argv[3] if text is not None and len(sys.argv) >= 4 else None
 uris = [link[0]] if link else [] if text is not None else [GLib.filename_to_uri(path, None) for path in sys.argv[1:]]
 
 window = Gtk.Window(title="e2e drag source")
@@ -26,7 +28,9 @@ window.add(source)
 
 MOZ_URL = 100
 source.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
-if text is not None:
+if form is not None:
+    source.drag_source_set_target_list(Gtk.TargetList.new([Gtk.TargetEntry.new(form, 0, 0)]))
+elif text is not None:
     source.drag_source_add_text_targets()
 else:
     source.drag_source_add_uri_targets()
@@ -37,7 +41,9 @@ if link:
 
 
 def on_get(_widget, _context, data, info, _time):
-    if text is not None:
+    if form is not None:
+        data.set(data.get_target(), 8, text.encode("latin-1" if form == "STRING" else "utf-8"))
+    elif text is not None:
         data.set_text(text, -1)
     elif info == MOZ_URL:
         data.set(data.get_target(), 8, f"{link[0]}\n{link[1]}".encode("utf-16-le"))
@@ -48,6 +54,7 @@ def on_get(_widget, _context, data, info, _time):
 
 
 source.connect("drag-data-get", on_get)
+source.connect("drag-failed", lambda _widget, _context, _result: print("refused", flush=True) or False)
 source.connect("drag-end", lambda _widget, _context: print("ended", flush=True))
 
 

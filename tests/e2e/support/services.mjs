@@ -28,28 +28,46 @@ async function startService(script, args, { stdin = false, what = script } = {})
  * A notification server owning org.freedesktop.Notifications; every Notify
  * it receives is a line in `log`.
  */
-export async function startNotificationServer(dir, { markup = false } = {}) {
+export async function startNotificationServer(dir, { markup = false, actions = false } = {}) {
   const log = join(dir, "notifications.jsonl");
-  const child = await startService("fake_notifications.py", ["--log", log, ...(markup ? ["--markup"] : [])], {
+  const options = [...(markup ? ["--markup"] : []), ...(actions ? ["--actions"] : [])];
+  const child = await startService("fake_notifications.py", ["--log", log, ...options], {
+    stdin: true,
     what: "the fake notification server",
   });
+  const records = () => {
+    if (!existsSync(log)) return [];
+    return readFileSync(log, "utf8")
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => JSON.parse(line));
+  };
   return {
     pid: child.pid,
-    /** Every notification received so far: { summary, body, app_name, ... }. */
+    /** Every notification received so far: { summary, body, app_name, id, ... }. */
     received() {
-      if (!existsSync(log)) return [];
-      return readFileSync(log, "utf8")
-        .split("\n")
-        .filter(Boolean)
-        .map((line) => JSON.parse(line));
+      return records().filter((record) => !("closed" in record));
+    },
+    /** The ids of the notifications the program asked to close. */
+    closed() {
+      return records().filter((record) => "closed" in record).map((record) => record.closed);
+    },
+    /** Emits ActionInvoked(id, key), as the user choosing that action would. */
+    async invoke(id, key) {
+      const line = `invoke ${id} ${key}`;
+      const echoes = child.output.split("\n").filter((l) => l === line).length;
+      child.stdin.write(`${line}\n`);
+      await waitFor(() => child.output.split("\n").filter((l) => l === line).length > echoes, {
+        what: `the server to invoke ${key} on ${id}`,
+      });
     },
     stop: () => stop(child.pid),
   };
 }
 
 /** A StatusNotifierWatcher that also stands in for the tray host. */
-export async function startTrayWatcher() {
-  const child = await startService("sni_watcher.py", [], { what: "the StatusNotifierWatcher" });
+export async function startTrayWatcher({ host = true } = {}) {
+  const child = await startService("sni_watcher.py", host ? [] : ["--no-host"], { what: "the StatusNotifierWatcher" });
   return { pid: child.pid, stop: () => stop(child.pid) };
 }
 
@@ -72,8 +90,9 @@ export function trayHost(pid, command, ...args) {
  * (0 no preference, 1 dark, 2 light); `set(n)` changes it and signals the
  * change.
  */
-export async function startPortal({ colorScheme = 0 } = {}) {
-  const child = await startService("fake_portal.py", ["--color-scheme", colorScheme], {
+export async function startPortal({ colorScheme = 0, shortcuts = false, refuseShortcuts = false } = {}) {
+  const options = [...(shortcuts ? ["--shortcuts"] : []), ...(refuseShortcuts ? ["--refuse-shortcuts"] : [])];
+  const child = await startService("fake_portal.py", ["--color-scheme", colorScheme, ...options], {
     stdin: true,
     what: "the fake settings portal",
   });
@@ -87,6 +106,19 @@ export async function startPortal({ colorScheme = 0 } = {}) {
         () => (child.output.match(new RegExp(`^color-scheme ${value}$`, "gm")) ?? []).length > echoes,
         { timeout: 10000, what: `the portal to switch to color-scheme ${value}` },
       );
+    },
+    /** The GlobalShortcuts calls so far, one text each ("CreateSession", "BindShortcuts ID TRIGGER", "Close"). */
+    shortcutCalls() {
+      return child.output.split("\n").filter((line) => /^(CreateSession|BindShortcuts|Close)\b/.test(line));
+    },
+    /** Presses and releases the bound shortcut `id`, as the desktop reports it. */
+    async activate(id) {
+      const line = `activate ${id}`;
+      const echoes = child.output.split("\n").filter((l) => l === line).length;
+      child.stdin.write(`${line}\n`);
+      await waitFor(() => child.output.split("\n").filter((l) => l === line).length > echoes, {
+        what: `the portal to activate ${id}`,
+      });
     },
     stop: () => stop(child.pid),
   };

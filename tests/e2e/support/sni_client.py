@@ -13,7 +13,8 @@ Commands:
   activate [X Y]        Activate: what a host does on a left click
   context-menu [X Y]    ContextMenu: asks the item to show its own menu
   menu                  print the menu's entries as a JSON list of
-                        {"id", "label", "enabled", "visible", "shortcut", "children"}
+                        {"id", "type", "label", "enabled", "visible", "shortcut", "children"}
+                        ("type" is "standard" or "separator")
   click LABEL           send the event "clicked" to the menu entry with that label
 
 ITEM is an entry of the watcher's RegisteredStatusNotifierItems ("<bus
@@ -111,6 +112,7 @@ def menu_entries(bus, name, menu_path):
         entry_id, props, children = node
         return {
             "id": entry_id,
+            "type": props.get("type", "standard"),
             "label": props.get("label"),
             "enabled": props.get("enabled", True),
             "visible": props.get("visible", True),

@@ -9,7 +9,10 @@ Items are listed as "<bus name><object path>", e.g.
 RegisteredStatusNotifierItems; sni_client.py reads them from there.
 
 Usage:
-  sni_watcher.py
+  sni_watcher.py [--no-host]
+
+--no-host     a watcher without a host: IsStatusNotifierHostRegistered is
+              false, so nothing would draw the items
 """
 
 import argparse
@@ -48,7 +51,9 @@ INTERFACE = """
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.parse_args()
+    parser.add_argument("--no-host", action="store_true", help="report that no host is registered")
+    args = parser.parse_args()
+    host = not args.no_host
 
     bus = session_bus()
     items = {}  # "<name><path>" -> name watch id
@@ -80,7 +85,7 @@ def main():
            },
            properties={
                "RegisteredStatusNotifierItems": lambda: GLib.Variant("as", list(items)),
-               "IsStatusNotifierHostRegistered": lambda: GLib.Variant("b", True),
+               "IsStatusNotifierHostRegistered": lambda: GLib.Variant("b", host),
                "ProtocolVersion": lambda: GLib.Variant("i", 0),
            })
     serve(bus, NAME)

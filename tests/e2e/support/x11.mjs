@@ -119,9 +119,13 @@ export async function dragLink(url, title, waypoints, options = {}) {
   await dragFromSource(["--link", url, title], waypoints, options);
 }
 
-/** Drags plain text out of another program, as dragFiles drags files. */
+/**
+ * Drags plain text out of another program, as dragFiles drags files: in
+ * every form GTK offers it, or in `options.form` alone. Answers whether the
+ * drop was refused.
+ */
 export async function dragText(text, waypoints, options = {}) {
-  await dragFromSource(["--text", text], waypoints, options);
+  return (await dragFromSource(["--text", text, ...(options.form ? [options.form] : [])], waypoints, options)).includes("refused");
 }
 
 async function dragFromSource(args, waypoints, { beforeRelease } = {}) {
@@ -139,6 +143,7 @@ async function dragFromSource(args, waypoints, { beforeRelease } = {}) {
     await beforeRelease?.();
     xdotool("mouseup", 1);
     await waitFor(() => source.output.includes("ended"), { timeout: 10000, what: "the drag to end at its source" });
+    return source.output;
   } finally {
     await stop(source.pid);
   }
