@@ -122,9 +122,8 @@ std::int64_t as_if_utc(WallTime const& wall)
 // Offsets in use within a day either side are the only candidates: an
 // instant shows `wall` exactly when the offset in force at it is the one that
 // separates the two.
-std::optional<std::int64_t> earliest_local_instant(WallTime const& wall)
+std::optional<std::int64_t> earliest_local_instant(std::int64_t wall_seconds)
 {
-    std::int64_t const wall_seconds = as_if_utc(wall);
     std::set<std::int64_t> offsets;
     for (std::int64_t probe = wall_seconds - 27 * 3600; probe <= wall_seconds + 27 * 3600; probe += 3600) {
         if (auto const offset = local_utc_offset(probe))
@@ -137,6 +136,18 @@ std::optional<std::int64_t> earliest_local_instant(WallTime const& wall)
             best = t;
     }
     return best;
+}
+
+std::optional<std::int64_t> earliest_local_instant(WallTime const& wall)
+{
+    return earliest_local_instant(as_if_utc(wall));
+}
+
+// A wall time the clock skipped, read with the offset in force a day before,
+// which puts it past the jump, as the clock went on.
+std::int64_t past_the_jump(std::int64_t wall_seconds)
+{
+    return wall_seconds - local_utc_offset(wall_seconds - SECONDS_PER_DAY).value_or(0);
 }
 
 // The local calendar date at `now`; UTC's when the system knows no offset.
@@ -157,14 +168,34 @@ Instant local_bound(TimePoint now, int hour, int minute, int second, int fallbac
     wall.hour = fallback_hour;
     if (auto t = earliest_local_instant(wall))
         return Instant { *t, 0 };
-    // The whole hour is missing too (a zone that skipped more of the day):
-    // read the wall time with the offset in force a day before, which puts it
-    // past the jump, as the clock went on.
-    std::int64_t const wall_seconds = as_if_utc(wall);
-    return Instant { wall_seconds - local_utc_offset(wall_seconds - SECONDS_PER_DAY).value_or(0), 0 };
+    // The whole hour is missing too (a zone that skipped more of the day).
+    return Instant { past_the_jump(as_if_utc(wall)), 0 };
 }
 
 } // namespace
+
+LocalClock local_clock(std::int64_t unix_seconds)
+{
+    std::int64_t const local = unix_seconds + local_utc_offset(unix_seconds).value_or(0);
+    std::int64_t const day = floor_div(local, SECONDS_PER_DAY);
+    CivilDate const date = civil_from_days(day);
+    auto const of_day = static_cast<int>(local - day * SECONDS_PER_DAY);
+    // 1970-01-01 was a Thursday.
+    auto const weekday = static_cast<int>(day - floor_div(day + 4, 7) * 7 + 4);
+    return { static_cast<int>(date.year), static_cast<int>(date.month), static_cast<int>(date.day), of_day / 3600,
+        of_day / 60 % 60, of_day % 60, weekday };
+}
+
+std::int64_t local_moment(int year, int month, int day, int hour, int minute, int second)
+{
+    std::int64_t const months = static_cast<std::int64_t>(year) * 12 + (month - 1);
+    std::int64_t const first = days_from_civil(floor_div(months, 12), static_cast<unsigned>(months - floor_div(months, 12) * 12 + 1), 1);
+    std::int64_t const wall_seconds = (first + day - 1) * SECONDS_PER_DAY + static_cast<std::int64_t>(hour) * 3600
+        + static_cast<std::int64_t>(minute) * 60 + second;
+    if (auto const t = earliest_local_instant(wall_seconds))
+        return *t;
+    return past_the_jump(wall_seconds);
+}
 
 TimePoint current_time()
 {

@@ -26,6 +26,8 @@ struct Place {
 constexpr Place PLACES[] = {
     // Greenwich Standard Time keeps UTC all year, as UTC does.
     { "UTC", { L"UTC", L"Greenwich Standard Time" } },
+    // Central Europe Standard Time has kept Berlin's rules since 1996.
+    { "Europe/Berlin", { L"W. Europe Standard Time", L"Central Europe Standard Time" } },
     { "America/New_York", { L"Eastern Standard Time" } },
     { "America/St_Johns", { L"Newfoundland Standard Time" } },
     { "America/Havana", { L"Cuba Standard Time" } },
