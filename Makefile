@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run install package screenshots test test-native test-asan test-windows test-web test-e2e bench format clean
+.PHONY: all setup build run install package screenshots test test-native test-asan test-windows test-web test-e2e bench bench-program format clean
 
 all: build
 
@@ -79,6 +79,20 @@ bench: setup
 	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target quorvel_bench
 	@build/release/bench/quorvel_bench
+
+# The whole program against a bare WebKitGTK window showing the same
+# documents: start, memory, the Done click and the main-loop stall probe, at
+# 100, 10,000 and 100,000 items (bench/program/program.bench.mjs), under the
+# end-to-end tests' private X server and session bus. QUORVEL_BENCH_ROUNDS
+# sets the number of interleaved rounds (3).
+bench-program: setup
+	@cmake --preset release -DQUORVEL_BENCH=ON >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target quorvel_automation quorvel_library quorvel_bare_page
+	@QUORVEL_BINARY="$(CURDIR)/build/release/src/quorvel_automation" \
+		QUORVEL_LIBRARY="$(CURDIR)/build/release/tools/library/quorvel_library" \
+		QUORVEL_BARE_PAGE="$(CURDIR)/build/release/bench/quorvel_bare_page" \
+		QUORVEL_E2E_ARTIFACTS="$(CURDIR)/build/bench-artifacts" QUORVEL_E2E_TIMEOUT_MS=3600000 \
+		tests/e2e/run bench/program/program.bench.mjs
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

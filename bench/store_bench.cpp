@@ -544,12 +544,13 @@ std::string const DUE_QUERY = "SELECT " + ITEM_COLUMNS
       "(snoozed_until IS NOT NULL AND instant_key(snoozed_until) <= ?1) OR "
       "(snoozed_until IS NULL AND scheduled_at IS NOT NULL AND instant_key(scheduled_at) <= ?1))";
 
-constexpr std::array<std::string_view, 5> COUNT_QUERIES {
-    "SELECT COUNT(*) FROM items WHERE status='inbox'",
-    "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) <= ?1",
-    "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) > ?1",
-    "SELECT COUNT(*) FROM items WHERE (status='inbox' OR status='scheduled') AND (category='someday' OR "
-    "(scheduled_at IS NULL AND status='inbox'))",
+// What count_views runs: every open item in one category, and the done ones.
+constexpr std::array<std::string_view, 2> COUNT_QUERIES {
+    "SELECT CASE WHEN status = 'someday' THEN 'someday' WHEN target IS NULL THEN CASE WHEN category = 'someday' "
+    "THEN 'someday' ELSE 'inbox' END WHEN instant_key(target) IS NULL THEN 'inbox' WHEN instant_key(target) <= ?1 "
+    "THEN 'today' ELSE 'upcoming' END AS view, COUNT(*) FROM (SELECT status, category, "
+    "COALESCE(NULLIF(snoozed_until, ''), NULLIF(scheduled_at, '')) AS target FROM items "
+    "WHERE status NOT IN ('done', 'deleted')) GROUP BY view",
     "SELECT COUNT(*) FROM items WHERE status='done'",
 };
 
@@ -628,7 +629,7 @@ private:
 struct StoreFiles {
     std::size_t size = 0;
     fs::path reads; // every read, store and bare, on one connection
-    fs::path store_inserts; // per-call connections only: the last to close checkpoints, as in the app
+    fs::path store_inserts; // on a connection kept open, as the command worker keeps its own
     fs::path sql_inserts;
     fs::path rebuilds;
 };
@@ -717,6 +718,9 @@ public:
         auto reads = quorvel::db::open_connection(files.reads.string());
         if (!reads)
             return failure(reads.error());
+        auto store_inserts = quorvel::db::open_connection(files.store_inserts.string());
+        if (!store_inserts)
+            return failure(store_inserts.error());
         auto inserts = quorvel::db::open_connection(files.sql_inserts.string());
         if (!inserts)
             return failure(inserts.error());
@@ -724,7 +728,7 @@ public:
         if (!rebuilds)
             return failure(rebuilds.error());
         auto bench = std::unique_ptr<StoreBench>(
-            new StoreBench(files, std::move(*reads), std::move(*inserts), std::move(*rebuilds)));
+            new StoreBench(files, std::move(*reads), std::move(*store_inserts), std::move(*inserts), std::move(*rebuilds)));
         if (auto ok = bench->prepare_all(); !ok)
             return failure(ok.error());
         return bench;
@@ -735,17 +739,14 @@ public:
     void insert_store(benchmark::State& state)
     {
         for (auto _ : state) {
-            auto db = quorvel::db::open_connection(m_files.store_inserts.string());
-            if (!db) {
-                state.SkipWithError(db.error().c_str());
-                break;
-            }
-            auto item = quorvel::db::insert_item(*db, next_sample());
+            auto item = quorvel::db::insert_item(m_store_inserts, next_sample());
             if (!item) {
                 state.SkipWithError(item.error().c_str());
                 break;
             }
-            benchmark::DoNotOptimize(item->id.data());
+            // What add_item sends to the page.
+            std::string const text = quorvel::to_json_text(quorvel::db::item_to_json(*item));
+            benchmark::DoNotOptimize(text.data());
         }
     }
 
@@ -784,14 +785,13 @@ public:
     {
         std::string const view = "all";
         for (auto _ : state) {
-            auto items = quorvel::db::list_view(m_reads, view);
-            if (!items) {
-                state.SkipWithError(items.error().c_str());
+            // What get_items sends to the page, written as it does.
+            auto text = quorvel::db::list_view_json_text(m_reads, view);
+            if (!text) {
+                state.SkipWithError(text.error().c_str());
                 break;
             }
-            // What get_items sends to the page.
-            std::string const text = quorvel::db::items_json_text(*items);
-            benchmark::DoNotOptimize(text.data());
+            benchmark::DoNotOptimize(text->data());
         }
     }
 
@@ -821,16 +821,17 @@ public:
     void count_sql(benchmark::State& state)
     {
         std::string const end = today_end_key();
-        bind_text(m_counts[1].get(), 1, std::string_view(end));
-        bind_text(m_counts[2].get(), 1, std::string_view(end));
+        bind_text(m_counts[0].get(), 1, std::string_view(end));
         for (auto _ : state) {
             for (auto const& statement : m_counts) {
-                if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+                int rc;
+                while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+                    benchmark::DoNotOptimize(sqlite3_column_int64(statement.get(), statement.get() == m_counts[0].get()));
+                sqlite3_reset(statement.get());
+                if (rc != SQLITE_DONE) {
                     state.SkipWithError(sqlite3_errmsg(m_reads.handle()));
                     break;
                 }
-                benchmark::DoNotOptimize(sqlite3_column_int64(statement.get(), 0));
-                sqlite3_reset(statement.get());
             }
         }
     }
@@ -930,9 +931,10 @@ public:
     quorvel::db::ViewCounts counts() { return quorvel::db::count_views(m_reads); }
 
 private:
-    StoreBench(StoreFiles files, Connection reads, Connection sql_inserts, Connection rebuilds)
+    StoreBench(StoreFiles files, Connection reads, Connection store_inserts, Connection sql_inserts, Connection rebuilds)
         : m_files(std::move(files))
         , m_reads(std::move(reads))
+        , m_store_inserts(std::move(store_inserts))
         , m_sql_inserts(std::move(sql_inserts))
         , m_rebuilds(std::move(rebuilds))
     {
@@ -968,7 +970,9 @@ private:
 
     static std::string today_end_key()
     {
-        return quorvel::db::instant_key(quorvel::db::end_of_today(quorvel::db::current_time()));
+        auto end = quorvel::db::end_of_today(quorvel::db::current_time());
+        end.nanos = 999'999'999;
+        return quorvel::db::instant_key(end);
     }
 
     static std::string now_key()
@@ -993,12 +997,13 @@ private:
     std::size_t m_inserted = 0;
     // Connections before statements: statements must be finalized first.
     Connection m_reads;
+    Connection m_store_inserts;
     Connection m_sql_inserts;
     Connection m_rebuilds;
     StmtHandle m_select_all;
     StmtHandle m_search;
     StmtHandle m_due;
-    std::array<StmtHandle, 5> m_counts;
+    std::array<StmtHandle, COUNT_QUERIES.size()> m_counts;
     StmtHandle m_insert;
 };
 
@@ -1014,10 +1019,10 @@ struct Operation {
 };
 
 constexpr std::array<Operation, 8> OPERATIONS { {
-    { "insert", "insert_item, per-call connection", 0, 0, {} },
-    { "list_all", "list_view(\"all\") + JSON text", 3.0, 10'000, {} },
-    // The same list without the JSON, to show which half of the cost is whose.
-    { "list_all_items", "  of which list_view(\"all\") alone", 0, 0, "list_all" },
+    { "insert", "add_item: insert_item + JSON text", 1.5, 0, {} },
+    { "list_all", "get_items(\"all\"): list + JSON text", 2.5, 0, {} },
+    // The same rows read into items (as the backup reads them), no JSON.
+    { "list_all_items", "  list_view(\"all\"), items only", 0, 0, "list_all" },
     { "count", "count_views", 1.5, 0, {} },
     { "search_common", "search_items, common word", 1.5, 0, {} },
     { "search_rare", "search_items, rare word", 1.5, 0, {} },
@@ -1210,8 +1215,8 @@ void print_summary(BestOfReporter const& reporter, std::map<std::string, RowNote
         "rows: items answered (count_views: the sum of the five counts; rebuild: rows indexed).\n"
         "Common word \"%s\", rare word \"%s\"; the bare query gets the same prefix form (word*) as the store "
         "builds.\n"
-        "insert_item opens, inserts, reads back and closes its own connection; the bare INSERT runs on a "
-        "connection kept open.\n",
+        "add_item inserts, reads back and writes the answer on a connection kept open, as the command worker "
+        "does; so does the bare INSERT.\n",
         std::string(COMMON_WORD).c_str(), std::string(RARE_WORD).c_str());
     if (any_differs)
         std::printf("! the bare statement answered a different number of rows than the store\n");

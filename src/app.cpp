@@ -10,6 +10,7 @@
 #include "base/product.h"
 #include "commands/app_state.h"
 #include "commands/commands.h"
+#include "commands/worker.h"
 #include "data_folder.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -93,11 +94,13 @@ shell::TrayToday today_in_tray(std::string const& db_path)
 }
 
 // Everything that lives as long as the process. The reminder engine's thread
-// holds the desktop's notifier and event sink until the process ends, so
-// these are never destroyed, not even after the event loop.
+// holds the desktop's notifier and event sink until the process ends, and the
+// command worker's thread may be waiting for the main thread when the loop
+// ends, so these are never destroyed, not even after the event loop.
 struct Program {
     std::unique_ptr<shell::Desktop> desktop;
     std::unique_ptr<AppState> state;
+    std::unique_ptr<commands::CommandWorker> worker;
 };
 
 } // namespace
@@ -133,16 +136,21 @@ int run(RunOptions const& options)
     program->state = std::make_unique<AppState>(AppState { db_path });
     auto& desktop = *program->desktop;
 
+    // What the tray's and the notifications' actions run, on the main thread.
     commands::CommandContext const context { *program->state, desktop.services() };
+    program->worker = std::make_unique<commands::CommandWorker>(*program->state, desktop.services(), desktop,
+        [&desktop](std::move_only_function<void()> work) { desktop.run_on_main(std::move(work)); });
 
     shell::AppHooks hooks;
-    hooks.command = [&context, &desktop](std::string_view name, Json const& args) -> Result<std::string> {
-        auto answer = commands::dispatch(context, name, args);
-        if (!answer)
-            return failure(answer.error());
-        if (std::ranges::find(ITEM_CHANGES, name) != ITEM_CHANGES.end())
-            desktop.refresh_tray();
-        return std::move(*answer).take_text();
+    hooks.command = [program, &desktop](std::string_view name, Json const& args, shell::CommandDone done) {
+        bool const changes_items = std::ranges::find(ITEM_CHANGES, name) != ITEM_CHANGES.end();
+        program->worker->submit(
+            std::string(name), args, [&desktop, changes_items, done = std::move(done)](Result<std::string> answer) mutable {
+                bool const changed = changes_items && answer.has_value();
+                done(std::move(answer));
+                if (changed)
+                    desktop.refresh_tray();
+            });
     };
     hooks.close_requested = [program](std::string_view label) {
         if (close_rule(*program->state) == CloseOutcome::Close)

@@ -102,8 +102,10 @@ void run_reminder_check(std::string const& db_path, ReminderCheck check, shell::
 
 void start_reminder_engine(std::string db_path, shell::Notifier& notifier, shell::EventSink& events)
 {
-    run_reminder_check(db_path, ReminderCheck::AtStartup, notifier, events, std::cerr);
+    // The start-up check too runs on the engine's thread: at a large library
+    // its query would hold up the first drawing of the windows.
     std::thread([db_path = std::move(db_path), &notifier, &events] {
+        run_reminder_check(db_path, ReminderCheck::AtStartup, notifier, events, std::cerr);
         while (true) {
             std::this_thread::sleep_for(CHECK_PERIOD);
             run_reminder_check(db_path, ReminderCheck::Periodic, notifier, events, std::cerr);

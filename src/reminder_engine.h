@@ -18,8 +18,8 @@ enum class ReminderCheck { AtStartup, Periodic };
 void run_reminder_check(
     std::string const& db_path, ReminderCheck, shell::Notifier&, shell::EventSink&, std::ostream& errors);
 
-// The start-up check on the calling thread, then a detached thread that
-// checks every 30 seconds for the life of the process. The notifier and the
+// A detached thread that makes the start-up check, then checks every 30
+// seconds for the life of the process. The notifier and the
 // event sink must live as long as the process.
 void start_reminder_engine(std::string db_path, shell::Notifier&, shell::EventSink&);
 

@@ -13,14 +13,14 @@
 // region, the store and the bus here; the drawer, the context menu and the
 // command palette set themselves up when the document loads their modules.
 
-import { getAllSettings, getItems, saveSetting } from "./api.js";
+import { getAllSettings, getItems, getViewCounts, saveSetting } from "./api.js";
 import { fragmentView } from "./navigation.js";
 import { currentWindow, hasShell, listen } from "./shell.js";
 import { appState, ITEMS_CHANGED } from "./state.js";
 import { store } from "./store.js";
 import { applyTheme, applyThemeOf } from "./theme.js";
-import { categorizeItem } from "./utils/date-utils.js";
 import { el } from "./utils/dom.js";
+import { holdFocus } from "./utils/focus.js";
 import { ICONS } from "./utils/icons.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
@@ -31,6 +31,7 @@ import { COMPLETED_VIEWS, renderItemList, TEXT_DONE_TOAST } from "./components/i
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
 import { renderSettings } from "./components/settings-panel.js";
+import { initShortcuts } from "./components/shortcuts.js";
 import { initSnoozeSheet, TEXT_SNOOZED } from "./components/snooze-sheet.js";
 import { initToasts, showToast } from "./components/toast.js";
 import { renderUpcoming } from "./components/upcoming.js";
@@ -210,7 +211,10 @@ export async function navigateTo(view, { refresh = false } = {}) {
   if (refresh) refreshInspector();
   else closeInspector();
   for (const entry of document.querySelectorAll(".nav-item")) {
-    entry.classList.toggle("active", entry.dataset.view === view);
+    const current = entry.dataset.view === view;
+    entry.classList.toggle("active", current);
+    if (current) entry.setAttribute("aria-current", "page");
+    else entry.removeAttribute("aria-current");
   }
 
   const known = VIEWS.get(view);
@@ -244,17 +248,22 @@ export async function refreshCurrentView() {
   }
 }
 
-/** Recounts the items per view category and updates the sidebar badges. */
+/**
+ * Recounts the items per view category and updates the sidebar badges. The
+ * native side counts them by the categories' own rules, so that a change
+ * costs five numbers rather than a second read of every item.
+ */
 export async function refreshCounts() {
-  let items;
+  let native;
   try {
-    items = await getItems("all");
+    native = await getViewCounts();
+    if (typeof native !== "object" || native === null) throw new TypeError(`not counts: ${JSON.stringify(native)}`);
   } catch (error) {
     console.error(TEXT_COUNTS_FAILED, error);
     return;
   }
-  const counts = { inbox: 0, today: 0, upcoming: 0, someday: 0, history: 0 };
-  for (const item of items) counts[categorizeItem(item)] += 1;
+  const { inbox, today, upcoming, someday, done: history } = native;
+  const counts = { inbox, today, upcoming, someday, history };
   store.set("counts", counts);
   for (const category of BADGED_CATEGORIES) {
     const badge = byId(`badge-${category}`);
@@ -284,6 +293,8 @@ function checkOnboarding() {
   const heading = el("h2", "onboarding-title", TEXT_WELCOME);
   heading.id = "onboarding-title";
   const line = el("p", "onboarding-line", TEXT_WHAT_NAME);
+  line.id = "onboarding-line";
+  field.setAttribute("aria-labelledby", line.id);
 
   const panel = el("div", "modal-content", tile, heading, line, field, save);
   panel.setAttribute("role", "dialog");
@@ -294,7 +305,11 @@ function checkOnboarding() {
   const overlay = el("div", "modal-overlay", panel);
   overlay.id = "onboarding-modal";
   document.body.append(overlay);
-  setTimeout(() => field.focus(), ONBOARDING_FOCUS_DELAY_MS);
+  // The page keeps Tab inside until a name is saved.
+  let focusHold = null;
+  setTimeout(() => {
+    if (overlay.isConnected) focusHold = holdFocus(panel, { initial: field });
+  }, ONBOARDING_FOCUS_DELAY_MS);
 
   const submit = async () => {
     const name = field.value.trim() || TEXT_DEFAULT_NAME;
@@ -302,6 +317,7 @@ function checkOnboarding() {
     const settings = store.get("settings") ?? {};
     settings.user_name = name;
     store.set("settings", settings);
+    focusHold?.release();
     overlay.remove();
     if (store.get("currentView") === "home") await renderHomeDashboard();
   };
@@ -458,6 +474,7 @@ async function start() {
   initSnoozeSheet(byId("snooze-modal"), shared);
   wireToggles();
   document.addEventListener("keydown", onKeyDown);
+  initShortcuts(document, { openSearch: () => openCommandPalette() });
   wireTitlebar();
   listenToNativeEvents();
   appState.on(ITEMS_CHANGED, refreshCurrentView);

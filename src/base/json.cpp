@@ -6,8 +6,15 @@ void append_json_string(std::string& out, std::string_view text)
 {
     constexpr char HEX_DIGITS[] = "0123456789abcdef";
     out += '"';
-    for (char const ch : text) {
-        auto const c = static_cast<unsigned char>(ch);
+    // Runs of bytes that need no escape are copied whole: item lists are long
+    // and almost all of their text is such a run.
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        auto const c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + run, at - run);
+        run = at + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -31,14 +38,12 @@ void append_json_string(std::string& out, std::string_view text)
             out += "\\t";
             break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += HEX_DIGITS[c >> 4];
-                out += HEX_DIGITS[c & 0x0f];
-            } else
-                out += ch;
+            out += "\\u00";
+            out += HEX_DIGITS[c >> 4];
+            out += HEX_DIGITS[c & 0x0f];
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out += '"';
 }
 

@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace quorvel {
@@ -62,6 +64,16 @@ Sequence next_sequence(std::string_view bytes)
 bool is_valid_utf8(std::string_view bytes)
 {
     while (!bytes.empty()) {
+        // Most text is ASCII: eight of its bytes are passed at once.
+        while (bytes.size() >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data(), sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            bytes.remove_prefix(8);
+        }
+        if (bytes.empty())
+            break;
         auto const sequence = next_sequence(bytes);
         if (!sequence.valid)
             return false;

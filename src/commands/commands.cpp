@@ -84,9 +84,16 @@ std::string CommandArgs::invalid(std::string_view key, std::string_view detail) 
 
 namespace {
 
-// Runs `work` on a per-call connection, closed again on every path.
+// Runs `work` on the context's kept connection, or else on one of its own,
+// closed again on every path.
 template <typename Work> Result<Answer> with_db(CommandContext const& context, Work&& work)
 {
+    if (context.connection) {
+        auto kept = context.connection->get();
+        if (!kept)
+            return failure(kept.error());
+        return work(**kept);
+    }
     auto connection = db::open_connection(context.state.db_path);
     if (!connection)
         return failure(connection.error());
@@ -105,6 +112,13 @@ Result<Answer> items_answer(Result<std::vector<db::Item>> const& items)
     if (!items)
         return failure(items.error());
     return Answer::from_json_text(db::items_json_text(*items));
+}
+
+Result<Answer> list_text_answer(Result<std::string> text)
+{
+    if (!text)
+        return failure(text.error());
+    return Answer::from_json_text(std::move(*text));
 }
 
 Result<Answer> null_answer(Result<void> const& done)
@@ -136,7 +150,7 @@ Result<Answer> add_item(CommandContext const& c, CommandArgs const& args)
 Result<Answer> get_items(CommandContext const& c, CommandArgs const& args)
 {
     ARG(view, args.text("view"));
-    return with_db(c, [&](db::Connection& db) { return items_answer(db::list_view(db, *view)); });
+    return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, *view)); });
 }
 
 Result<Answer> get_item(CommandContext const& c, CommandArgs const& args)

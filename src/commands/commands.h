@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "commands/app_state.h"
+#include "db/connection.h"
 #include "db/record.h"
 #include "shell/services.h"
 
@@ -17,6 +18,12 @@ namespace quorvel::commands {
 struct CommandContext {
     AppState const& state;
     shell::Services services;
+    // The connection the item and settings commands run on, kept from one
+    // command to the next; without one, each of them opens its own.
+    db::KeptConnection* connection = nullptr;
+    // Where a long command reports how far it has come (to every page, from
+    // any thread); without one, it reports nothing.
+    shell::EventSink* events = nullptr;
 };
 
 // A command's answer: a JSON value, or JSON text written directly (the item

@@ -114,6 +114,13 @@ std::string Statement::text(int column) const
     return data ? std::string(data, size) : std::string();
 }
 
+std::string_view Statement::text_view(int column) const
+{
+    auto const* data = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt.get(), column));
+    auto const size = static_cast<std::size_t>(sqlite3_column_bytes(m_stmt.get(), column));
+    return data ? std::string_view(data, size) : std::string_view();
+}
+
 std::int64_t Statement::integer(int column) const
 {
     return sqlite3_column_int64(m_stmt.get(), column);
@@ -172,6 +179,17 @@ Result<Connection> open_connection(std::string const& path)
     (void)connection->exec("PRAGMA journal_mode=WAL;");
     (void)connection->exec("PRAGMA foreign_keys=ON;");
     return connection;
+}
+
+Result<Connection*> KeptConnection::get()
+{
+    if (!m_connection) {
+        auto opened = open_connection(m_path);
+        if (!opened)
+            return failure(opened.error());
+        m_connection.emplace(std::move(*opened));
+    }
+    return &*m_connection;
 }
 
 } // namespace quorvel::db

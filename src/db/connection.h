@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
 
@@ -62,6 +63,8 @@ public:
 
     ColumnKind kind(int column) const;
     std::string text(int column) const;
+    // The same text without a copy, valid until the next step or reset.
+    std::string_view text_view(int column) const;
     std::int64_t integer(int column) const;
 
 private:
@@ -112,5 +115,22 @@ private:
 // The per-call connection: the standard open, then write-ahead logging and
 // foreign keys, whose failures are ignored.
 Result<Connection> open_connection(std::string const& path);
+
+// A connection opened as open_connection opens one, at its first use, and
+// kept for every later use: opening one costs more than most commands do.
+// An open that fails is tried again at the next use. One thread at a time.
+class KeptConnection {
+public:
+    explicit KeptConnection(std::string path)
+        : m_path(std::move(path))
+    {
+    }
+
+    Result<Connection*> get();
+
+private:
+    std::string m_path;
+    std::optional<Connection> m_connection;
+};
 
 } // namespace quorvel::db

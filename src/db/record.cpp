@@ -286,6 +286,11 @@ std::string items_json_text(std::vector<Item> const& items)
     return out;
 }
 
+std::string const& item_member_opening(std::size_t index)
+{
+    return member_openings()[index];
+}
+
 Result<NewItem> new_item_from_json(Json const& json)
 {
     return read_record<NewItem>(json, NEW_ITEM_FIELDS);

@@ -139,6 +139,9 @@ Json items_to_json(std::vector<Item> const&);
 // The same list as JSON text, byte for byte what items_to_json(...).dump()
 // writes, without building the value first: long lists are answered often.
 std::string items_json_text(std::vector<Item> const&);
+// What opens the member of field `index` (in ITEM_FIELDS order) in an
+// item's JSON text: `{"id":` for the first, `,"title":` and so on after it.
+std::string const& item_member_opening(std::size_t index);
 
 // Readers keyed by field name. Unknown members are ignored; an absent or null
 // optional member is "not given". A missing required member or a value of the

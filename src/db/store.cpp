@@ -1,7 +1,12 @@
 #include "db/store.h"
 
 #include <array>
+#include <charconv>
 #include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "base/text.h"
 
 #include "db/ids.h"
 #include "db/time_text.h"
@@ -143,6 +148,144 @@ Result<std::vector<Item>> collect_items(Statement& statement)
         if (auto item = read_item(statement))
             items.push_back(std::move(*item));
     }
+}
+
+namespace {
+
+// Writes the columns of one row as an item's JSON members, field by field in
+// column order, under the rules RowReader reads them by. A row RowReader
+// would refuse is refused here too; text that is not UTF-8 is left to the
+// general writer, which replaces it.
+class RowWriter {
+public:
+    enum class Outcome { Written, Refused, NotUtf8 };
+
+    RowWriter(Statement const& row, std::string& out)
+        : m_row(row)
+        , m_out(out)
+    {
+    }
+
+    void write(std::type_identity<std::string>) { text(false); }
+    void write(std::type_identity<std::optional<std::string>>) { text(true); }
+
+    void write(std::type_identity<std::int32_t>)
+    {
+        if (open(ColumnKind::Integer, false)) {
+            auto const value = m_row.integer(m_column);
+            if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+                m_outcome = Outcome::Refused;
+            else
+                append_number(value);
+        }
+        ++m_column;
+    }
+
+    void write(std::type_identity<bool>)
+    {
+        if (open(ColumnKind::Integer, false))
+            m_out += m_row.integer(m_column) != 0 ? "true" : "false";
+        ++m_column;
+    }
+
+    void write(std::type_identity<std::optional<std::int64_t>>)
+    {
+        if (open(ColumnKind::Integer, true)) {
+            if (m_row.kind(m_column) == ColumnKind::Null)
+                m_out += "null";
+            else
+                append_number(m_row.integer(m_column));
+        }
+        ++m_column;
+    }
+
+    Outcome outcome() const { return m_outcome; }
+
+private:
+    // Opens the member when the column holds what the field takes.
+    bool open(ColumnKind wanted, bool nullable)
+    {
+        if (m_outcome != Outcome::Written)
+            return false;
+        ColumnKind const kind = m_row.kind(m_column);
+        if (kind != wanted && !(nullable && kind == ColumnKind::Null)) {
+            m_outcome = Outcome::Refused;
+            return false;
+        }
+        m_out += item_member_opening(static_cast<std::size_t>(m_column));
+        return true;
+    }
+
+    void text(bool nullable)
+    {
+        if (open(ColumnKind::Text, nullable)) {
+            if (m_row.kind(m_column) == ColumnKind::Null) {
+                m_out += "null";
+            } else {
+                auto const value = m_row.text_view(m_column);
+                if (is_valid_utf8(value))
+                    append_json_string(m_out, value);
+                else
+                    m_outcome = Outcome::NotUtf8;
+            }
+        }
+        ++m_column;
+    }
+
+    void append_number(std::int64_t value)
+    {
+        char digits[24];
+        auto const [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+        m_out.append(digits, end);
+    }
+
+    Statement const& m_row;
+    std::string& m_out;
+    int m_column = 0;
+    Outcome m_outcome = Outcome::Written;
+};
+
+} // namespace
+
+Result<std::string> collect_items_json_text(Statement& statement)
+{
+    std::string out = "[";
+    bool first = true;
+    while (true) {
+        auto row = statement.step();
+        if (!row)
+            return failure(row.error());
+        if (!*row)
+            break;
+        std::size_t const start = out.size();
+        if (!first)
+            out += ',';
+        RowWriter writer(statement, out);
+        for_each_field(ITEM_FIELDS, [&](auto const& field) {
+            using Value = std::remove_cvref_t<decltype(std::declval<Item const&>().*field.member)>;
+            writer.write(std::type_identity<Value> {});
+        });
+        switch (writer.outcome()) {
+        case RowWriter::Outcome::Written:
+            out += '}';
+            first = false;
+            break;
+        case RowWriter::Outcome::Refused:
+            out.resize(start);
+            break;
+        case RowWriter::Outcome::NotUtf8:
+            out.resize(start);
+            if (auto item = read_item(statement)) {
+                if (!first)
+                    out += ',';
+                out += to_json_text(item_to_json(*item));
+                first = false;
+            }
+            break;
+        }
+    }
+    out += ']';
+    return out;
 }
 
 Result<Item> fetch_item(Connection& db, std::string const& id)

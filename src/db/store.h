@@ -16,6 +16,10 @@ namespace quorvel::db {
 Result<Item> read_item(Statement const&);
 // Runs a SELECT of COLUMNS to the end, leaving out rows that cannot be read.
 Result<std::vector<Item>> collect_items(Statement&);
+// The same rows as the JSON text of their list, byte for byte what
+// items_json_text(collect_items(...)) writes, straight from the rows: the
+// long lists are asked for often.
+Result<std::string> collect_items_json_text(Statement&);
 
 Result<Item> insert_item(Connection&, NewItem const&);
 Result<Item> fetch_item(Connection&, std::string const& id);

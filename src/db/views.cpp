@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "db/store.h"
@@ -30,15 +31,24 @@ std::string qualified_columns()
     return out;
 }
 
-template <typename... Args>
-Result<std::vector<Item>> select_items(Connection& db, std::string const& sql, Args const&... args)
+// What a list is answered as: the items, or the JSON text of their list.
+template <typename List> Result<List> collect(Statement& statement)
+{
+    if constexpr (std::is_same_v<List, std::string>)
+        return collect_items_json_text(statement);
+    else
+        return collect_items(statement);
+}
+
+template <typename List = std::vector<Item>, typename... Args>
+Result<List> select_items(Connection& db, std::string const& sql, Args const&... args)
 {
     auto statement = db.prepare(sql);
     if (!statement)
         return failure(statement.error());
     if (auto bound = statement->bind_all(args...); !bound)
         return failure(bound.error());
-    return collect_items(*statement);
+    return collect<List>(*statement);
 }
 
 template <typename... Args> std::int64_t count(Connection& db, std::string_view sql, Args const&... args)
@@ -62,6 +72,24 @@ constexpr std::string_view UPCOMING_CONDITION
 constexpr std::string_view SOMEDAY_CONDITION
     = "(status='inbox' OR status='scheduled') AND (category='someday' OR (scheduled_at IS NULL AND status='inbox'))";
 
+template <typename List> Result<List> view_list(Connection& db, std::string const& view, TimePoint now)
+{
+    if (view == "all")
+        return select_items<List>(db, select_where("status != 'deleted' ORDER BY updated_at DESC"));
+    if (view == "inbox" || view == "done")
+        return select_items<List>(db, select_where("status = ?1 ORDER BY created_at DESC"), view);
+    if (view == "today") {
+        auto const end = instant_key(end_of_today(now));
+        auto const start = instant_key(start_of_today(now));
+        return select_items<List>(db, select_where(TODAY_CONDITION), end, start);
+    }
+    if (view == "upcoming")
+        return select_items<List>(db, select_where(UPCOMING_CONDITION), instant_key(end_of_today(now)));
+    if (view == "someday")
+        return select_items<List>(db, select_where(std::string(SOMEDAY_CONDITION) + " ORDER BY created_at DESC"));
+    return failure("Unknown view: " + view);
+}
+
 } // namespace
 
 Json view_counts_to_json(ViewCounts const& counts)
@@ -77,32 +105,54 @@ Json view_counts_to_json(ViewCounts const& counts)
 
 Result<std::vector<Item>> list_view(Connection& db, std::string const& view, TimePoint now)
 {
-    if (view == "all")
-        return select_items(db, select_where("status != 'deleted' ORDER BY updated_at DESC"));
-    if (view == "inbox" || view == "done")
-        return select_items(db, select_where("status = ?1 ORDER BY created_at DESC"), view);
-    if (view == "today") {
-        auto const end = instant_key(end_of_today(now));
-        auto const start = instant_key(start_of_today(now));
-        return select_items(db, select_where(TODAY_CONDITION), end, start);
-    }
-    if (view == "upcoming")
-        return select_items(db, select_where(UPCOMING_CONDITION), instant_key(end_of_today(now)));
-    if (view == "someday")
-        return select_items(db, select_where(std::string(SOMEDAY_CONDITION) + " ORDER BY created_at DESC"));
-    return failure("Unknown view: " + view);
+    return view_list<std::vector<Item>>(db, view, now);
 }
+
+Result<std::string> list_view_json_text(Connection& db, std::string const& view, TimePoint now)
+{
+    return view_list<std::string>(db, view, now);
+}
+
+// The sidebar's categories, as the page sorts items into them: an item's
+// target is its snooze when there is one, else its time; without one it is
+// Someday's (by its category) or the Inbox's; a target up to the end of
+// today (overdue included) is Today's, a later one Upcoming's, and one that
+// is no time the Inbox's. Deleted and done items are in none of the four.
+constexpr std::string_view CATEGORY_COUNTS = R"sql(
+SELECT CASE
+         WHEN status = 'someday' THEN 'someday'
+         WHEN target IS NULL THEN CASE WHEN category = 'someday' THEN 'someday' ELSE 'inbox' END
+         WHEN instant_key(target) IS NULL THEN 'inbox'
+         WHEN instant_key(target) <= ?1 THEN 'today'
+         ELSE 'upcoming'
+       END AS view, COUNT(*)
+  FROM (SELECT status, category, COALESCE(NULLIF(snoozed_until, ''), NULLIF(scheduled_at, '')) AS target
+          FROM items WHERE status NOT IN ('done', 'deleted'))
+ GROUP BY view)sql";
 
 ViewCounts count_views(Connection& db, TimePoint now)
 {
-    auto const end = instant_key(end_of_today(now));
+    // The page's "today" runs to the day's last moment, not its last whole second.
+    Instant end = end_of_today(now);
+    end.nanos = 999'999'999;
     ViewCounts counts;
-    counts.inbox = count(db, "SELECT COUNT(*) FROM items WHERE status='inbox'");
-    counts.today
-        = count(db, "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) <= ?1", end);
-    counts.upcoming
-        = count(db, "SELECT COUNT(*) FROM items WHERE status='scheduled' AND instant_key(scheduled_at) > ?1", end);
-    counts.someday = count(db, "SELECT COUNT(*) FROM items WHERE " + std::string(SOMEDAY_CONDITION));
+    if (auto statement = db.prepare(CATEGORY_COUNTS); statement && statement->bind(1, instant_key(end))) {
+        while (true) {
+            auto row = statement->step();
+            if (!row || !*row)
+                break;
+            auto const view = statement->text(0);
+            std::int64_t const n = statement->integer(1);
+            if (view == "inbox")
+                counts.inbox = n;
+            else if (view == "today")
+                counts.today = n;
+            else if (view == "upcoming")
+                counts.upcoming = n;
+            else
+                counts.someday = n;
+        }
+    }
     counts.done = count(db, "SELECT COUNT(*) FROM items WHERE status='done'");
     return counts;
 }

@@ -27,6 +27,9 @@ Json view_counts_to_json(ViewCounts const&);
 Result<std::vector<Item>> list_view(Connection&, std::string const& view, TimePoint now = current_time());
 ViewCounts count_views(Connection&, TimePoint now = current_time());
 Result<std::vector<Item>> search_items(Connection&, std::string const& query);
+// The same list as the JSON text the pages read, written straight from the
+// rows (see collect_items_json_text).
+Result<std::string> list_view_json_text(Connection&, std::string const& view, TimePoint now = current_time());
 Result<std::vector<Item>> list_due_items(Connection&, TimePoint now = current_time());
 
 } // namespace quorvel::db

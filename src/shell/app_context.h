@@ -44,10 +44,15 @@ struct AppContext {
 
 enum class CloseAction { Close, Hide, Minimize };
 
-// Each runs on the main thread.
+// A command's answer: JSON text, or the rejection's text.
+using CommandDone = std::move_only_function<void(Result<std::string>)>;
+
+// Each is called on the main thread.
 struct AppHooks {
-    // Runs one command for a page; answers JSON text.
-    std::function<Result<std::string>(std::string_view command, Json const& args)> command;
+    // Starts one command for a page. `done` must be called once, on the main
+    // thread, with the answer; answers to one window must come in the order
+    // its page asked.
+    std::function<void(std::string_view command, Json const& args, CommandDone done)> command;
     // Decides what a close request of the labelled window does.
     std::function<CloseAction(std::string_view label)> close_requested;
     // Called for what the user did with one of the program's notifications;

@@ -136,10 +136,12 @@ void serve_bridge_message(Caller const& caller, std::optional<std::string> const
     if (auto const* call = std::get_if<CommandCall>(&*request)) {
         if (!hooks.command)
             return reply->error("Unknown command: " + call->command);
-        auto answer = hooks.command(call->command, call->args);
-        if (!answer)
-            return reply->error(answer.error());
-        return reply->json_text(*answer);
+        return hooks.command(call->command, call->args, [reply = std::move(reply)](Result<std::string> answer) {
+            if (answer)
+                reply->json_text(*answer);
+            else
+                reply->error(answer.error());
+        });
     }
 
     auto const& call = std::get<ServiceCall>(*request);

@@ -54,6 +54,9 @@ public:
     virtual Services services() = 0;
     // Any thread, as the events.
     virtual Notifier& notifier() = 0;
+    // Runs `work` on the main thread, after the work and events handed over
+    // before it. Any thread.
+    virtual void run_on_main(std::move_only_function<void()> work) = 0;
     // The icon in the tray with its menu ("Open <name>", "Exit"), for as long
     // as the desktop lives; fails with a text when it cannot be made.
     virtual Result<void> show_tray(TrayActions) = 0;

@@ -119,12 +119,13 @@ async function backupThroughDialog(buttonId, title, ...keys) {
 
 // ---- Command palette --------------------------------------------------------------
 
-test("Ctrl+K, two letters of a title and Enter open the drawer on that item", async () => {
+test("Ctrl+K, the beginning of a title and Enter open the drawer on that item", async () => {
   for (const title of ["Call the plumber", "Read the quarterly report", "Renew the passport"]) {
     await itemCommand(app, "addItem", { title, item_type: "task", category: "do" });
   }
   await openPalette();
-  await app.driver.actions().sendKeys("qu").perform();
+  // Begins no command's word, so the report is all that is found.
+  await app.driver.actions().sendKeys("quar").perform();
   await waitFor(async () => {
     const rows = await paletteRows();
     return rows.length === 1 && rows[0][0] === "Read the quarterly report" ? rows : null;
@@ -154,7 +155,8 @@ test("Enter on \"Go to Today\" closes the palette and draws Today once", async (
   await openPalette();
   const rows = await waitFor(async () => {
     const shown = await paletteRows();
-    return shown.length === 9 ? shown : null;
+    // The three recent items have come when the COMMANDS heading follows them.
+    return shown[9]?.[0] === "COMMANDS" ? shown : null;
   }, { what: "the default list with three recent items" });
   assert.deepEqual(rows.slice(0, 6), [
     ["QUICK ACTIONS", null],
@@ -165,7 +167,7 @@ test("Enter on \"Go to Today\" closes the palette and draws Today once", async (
     ["RECENT", null],
   ]);
   assert.deepEqual(
-    rows.slice(6).map(([title]) => title).sort(),
+    rows.slice(6, 9).map(([title]) => title).sort(),
     ["Call the plumber", "Read the quarterly report", "Renew the passport"],
   );
   await shoot(app, "palette-light.png");
@@ -309,7 +311,8 @@ test("\"Dark\" darkens the page at once, and the program starts dark the next ti
 
   await navigate(app, "inbox");
   await openPalette();
-  await waitFor(async () => (await paletteRows()).length === 9, { what: "the default list with three recent items" });
+  // The three recent items have come when the COMMANDS heading follows them.
+  await waitFor(async () => (await paletteRows())[9]?.[0] === "COMMANDS", { what: "the default list with three recent items" });
   await shoot(app, "palette-dark.png");
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await waitOnPage(app, `return document.getElementById("command-palette-modal").hidden;`, "the palette to close");

@@ -41,8 +41,9 @@ async function searchFor(text) {
       app.script(
         `if (document.getElementById("cp-input").value !== args[0]) return null;
          const rows = [...document.querySelectorAll("#cp-results .cp-item .cp-title, #cp-results .cp-empty")];
-         const commands = document.querySelector("#cp-results .cp-command");
-         return rows.length > 0 && !commands ? rows.map((row) => row.textContent) : null;`,
+         // The commands the text names may come first; the default list must have gone.
+         const defaultList = [...document.querySelectorAll("#cp-results .cp-heading")].some((node) => node.textContent === "RECENT");
+         return rows.length > 0 && !defaultList ? rows.map((row) => row.textContent) : null;`,
         text,
       ),
     { what: `the answer for ${JSON.stringify(text)}` },

@@ -66,8 +66,8 @@ TEST(Bridge, ServesOurPagesThroughTheCommandHookAndTheServiceTable)
     for (auto const& route : service_table())
         context.permissions.services.emplace_back(route.permission);
     AppHooks hooks;
-    hooks.command = [](std::string_view name, Json const& args) -> quorvel::Result<std::string> {
-        return Json::array({ name, args }).dump();
+    hooks.command = [](std::string_view name, Json const& args, quorvel::shell::CommandDone done) {
+        done(Json::array({ name, args }).dump());
     };
 
     std::string const own = "app://main/index.html";

@@ -58,7 +58,9 @@ protected:
     FakeOpener opener;
     FakeSignInLaunch sign_in;
     FakeShortcut shortcut;
-    commands::CommandContext context { state, { dialogs, opener, sign_in, shortcut } };
+    // Kept from one command to the next, as the command worker keeps it.
+    db::KeptConnection connection { file.path() };
+    commands::CommandContext context { state, { dialogs, opener, sign_in, shortcut }, &connection };
 };
 
 } // namespace

@@ -96,8 +96,9 @@ TEST_F(ViewsTest, EachViewSelectsAndOrdersAsItsRuleSays)
     EXPECT_EQ(view("done", now), (Titles { "done someday" }));
     EXPECT_EQ(view("all", now).size(), 8u);
 
-    // The today count ignores the snooze, unlike the view.
-    EXPECT_EQ(count_views(db, now), (ViewCounts { .inbox = 2, .today = 2, .upcoming = 3, .someday = 3, .done = 1 }));
+    // The counts put every item in one category, as the page's sidebar does,
+    // where the views above may hold it twice.
+    EXPECT_EQ(count_views(db, now), (ViewCounts { .inbox = 1, .today = 3, .upcoming = 2, .someday = 1, .done = 1 }));
 }
 
 TEST_F(ViewsTest, OrdersFollowTheStoredText)
@@ -163,15 +164,45 @@ TEST_F(ViewsTest, OnADayWithoutMidnightTheDayStartsAtOne)
     EXPECT_EQ(view("today", now), (Titles { "start of the day" }));
 }
 
-TEST_F(ViewsTest, CountsLeaveOutDeletedAndCountInboxItemsTwice)
+TEST_F(ViewsTest, CountsPutEachItemInTheOneCategoryThePageGivesIt)
 {
     QUORVEL_IN_TIME_ZONE("UTC");
-    put({ .title = "plain inbox" });
-    put({ .title = "deleted", .status = "deleted" });
-    put({ .title = "deleted someday", .status = "deleted", .category = "someday" });
-    put({ .title = "done", .status = "done" });
-    EXPECT_EQ(count_views(db, at("2024-06-15T12:00:00Z")),
-        (ViewCounts { .inbox = 1, .today = 0, .upcoming = 0, .someday = 1, .done = 1 }));
+    TimePoint const now = at("2024-06-15T12:00:00Z");
+    struct Case {
+        Spec item;
+        ViewCounts expected;
+    };
+    Case const cases[] = {
+        { { .title = "plain inbox" }, { .inbox = 1 } },
+        { { .title = "someday, no time", .category = "someday" }, { .someday = 1 } },
+        { { .title = "status someday", .status = "someday", .scheduled_at = "2024-06-15T10:00:00Z" }, { .someday = 1 } },
+        { { .title = "overdue by days", .status = "scheduled", .scheduled_at = "2024-06-01T10:00:00Z" }, { .today = 1 } },
+        { { .title = "later today", .status = "scheduled", .scheduled_at = "2024-06-15T23:59:59.500Z" }, { .today = 1 } },
+        { { .title = "tomorrow", .status = "scheduled", .scheduled_at = "2024-06-16T00:00:00Z" }, { .upcoming = 1 } },
+        { { .title = "someday with a time",
+              .status = "scheduled",
+              .scheduled_at = "2024-06-20T09:00:00Z",
+              .category = "someday" },
+            { .upcoming = 1 } },
+        { { .title = "snoozed from today to next week",
+              .status = "scheduled",
+              .scheduled_at = "2024-06-15T09:00:00Z",
+              .snoozed_until = "2024-06-22T09:00:00Z" },
+            { .upcoming = 1 } },
+        { { .title = "empty snooze", .status = "scheduled", .scheduled_at = "2024-06-15T09:00:00Z", .snoozed_until = "" },
+            { .today = 1 } },
+        { { .title = "inbox with a time", .scheduled_at = "2024-06-15T09:00:00Z" }, { .today = 1 } },
+        { { .title = "not a time", .status = "scheduled", .scheduled_at = "soon" }, { .inbox = 1 } },
+        { { .title = "empty time", .status = "scheduled", .scheduled_at = "", .category = "someday" }, { .someday = 1 } },
+        { { .title = "done", .status = "done", .scheduled_at = "2024-06-15T09:00:00Z" }, { .done = 1 } },
+        { { .title = "deleted", .status = "deleted", .category = "someday" }, {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.item.title);
+        ASSERT_TRUE(db.run("DELETE FROM items"));
+        put(c.item);
+        EXPECT_EQ(count_views(db, now), c.expected);
+    }
     EXPECT_EQ(view_counts_to_json(ViewCounts { 1, 2, 3, 4, 5 }).dump(),
         R"({"inbox":1,"today":2,"upcoming":3,"someday":4,"done":5})");
 }
@@ -280,4 +311,36 @@ TEST_F(ViewsTest, EveryTextIsSearchedAsText)
         ASSERT_TRUE(result) << query << ": " << result.error();
         EXPECT_EQ(sorted(titles(result)), found) << query;
     }
+}
+
+TEST_F(ViewsTest, ListTextIsTheListsOwnTextEvenForRowsOtherProgramsWrote)
+{
+    put({ .title = "Quote \" backslash \\ tab \t newline \n bell \x07 caf\xc3\xa9 \xf0\x9f\x93\x8e" });
+    put({ .title = "plain" });
+    put({ .title = "not UTF-8" });
+    put({ .title = "priority as text" });
+    put({ .title = "priority past 32 bits" });
+    put({ .title = "note as a blob" });
+    put({ .title = "done", .status = "done" });
+    ASSERT_TRUE(db.run("UPDATE items SET note = CAST(x'61ff62' AS TEXT), file_size = 9223372036854775807 "
+                       "WHERE title = 'not UTF-8'"));
+    ASSERT_TRUE(db.run("UPDATE items SET priority = 'high' WHERE title = 'priority as text'"));
+    ASSERT_TRUE(db.run("UPDATE items SET priority = 4294967296 WHERE title = 'priority past 32 bits'"));
+    ASSERT_TRUE(db.run("UPDATE items SET note = x'00ff' WHERE title = 'note as a blob'"));
+    ASSERT_TRUE(db.run("UPDATE items SET priority = -2147483648, reminder_fired = 7, tags = '' WHERE title = 'plain'"));
+
+    for (std::string const view : { "all", "inbox", "done", "today", "upcoming", "someday" }) {
+        SCOPED_TRACE(view);
+        auto const items = list_view(db, view);
+        auto const text = list_view_json_text(db, view);
+        ASSERT_TRUE(items && text);
+        EXPECT_EQ(*text, items_json_text(*items));
+    }
+    auto const all = quorvel::Json::parse(list_view_json_text(db, "all").value());
+    std::vector<std::string> shown;
+    for (auto const& item : all)
+        shown.push_back(item["title"]);
+    EXPECT_EQ(sorted(shown), sorted({ "Quote \" backslash \\ tab \t newline \n bell \x07 caf\xc3\xa9 \xf0\x9f\x93\x8e",
+                                 "plain", "not UTF-8", "done" }));
+    EXPECT_EQ(list_view_json_text(db, "nowhere").error(), "Unknown view: nowhere");
 }

@@ -41,7 +41,10 @@ const DONE = [ITEMS[3]];
 shell.answers = {
   get_all_settings: { theme: "dark", close_to_tray: "true" },
   get_items: ({ view }) => (view === "all" ? ITEMS.filter((item) => item.status !== "done") : view === "done" ? DONE : new Error("Invalid view")),
+  // The native count of ITEMS by category.
+  get_view_counts: { inbox: 2, today: 1, upcoming: 0, someday: 0, done: 1 },
 };
+const countReads = () => sent.filter((r) => r.command === "get_view_counts");
 
 // Start-up runs as the module loads.
 const app = await import("../../web/app.js");
@@ -49,7 +52,7 @@ const { store } = await import("../../web/store.js");
 const { appState } = await import("../../web/state.js");
 await until(() => byId("inbox-content").querySelector(".item-card") && byId("badge-inbox").textContent, "the first Inbox");
 // Let the fragment's own navigation finish too.
-await until(() => itemReads("all").length >= 3, "the second Inbox read");
+await until(() => itemReads("all").length >= 2, "the second Inbox read");
 
 beforeEach(async () => {
   shell.holdWhen = () => false;
@@ -71,10 +74,27 @@ describe("start-up", () => {
     assert.equal(document.documentElement.dataset.ready, "true");
   });
 
-  test("counts every item by category: four badges, zero shown as nothing, history stored too", () => {
+  test("shows the native counts: four badges, zero shown as nothing, done stored as history", () => {
     const badges = ["inbox", "today", "upcoming", "someday"].map((name) => byId(`badge-${name}`).textContent);
     assert.deepEqual(badges, ["2", "1", "", ""]);
-    assert.deepEqual(store.get("counts"), { inbox: 2, today: 1, upcoming: 0, someday: 0, history: 0 });
+    assert.deepEqual(store.get("counts"), { inbox: 2, today: 1, upcoming: 0, someday: 0, history: 1 });
+  });
+
+  test("keeps the badges when the counts cannot be read", async () => {
+    const before = shell.answers.get_view_counts;
+    shell.answers.get_view_counts = new Error("Database could not be opened: disk I/O error");
+    const logged = [];
+    const error = console.error;
+    console.error = (...parts) => logged.push(parts.join(" "));
+    try {
+      await app.refreshCounts();
+    } finally {
+      console.error = error;
+      shell.answers.get_view_counts = before;
+    }
+    assert.equal(byId("badge-inbox").textContent, "2");
+    assert.equal(logged.length, 1);
+    assert.match(logged[0], /^Failed to refresh counts:/);
   });
 });
 
@@ -201,7 +221,8 @@ describe("refreshCurrentView", () => {
     await app.navigateTo("inbox");
     sent.length = 0;
     await app.refreshCurrentView();
-    assert.equal(itemReads("all").length, 2, "one read for the Inbox, one for the counts");
+    assert.equal(itemReads("all").length, 1, "one read of every item, for the Inbox");
+    assert.equal(countReads().length, 1, "the counts, counted natively");
   });
 
   test("leaves the Settings panel alone and still recounts", async () => {
@@ -210,14 +231,15 @@ describe("refreshCurrentView", () => {
     sent.length = 0;
     await app.refreshCurrentView();
     assert.equal(byId("inspector-panel").classList.contains("open"), true, "no navigation closed the drawer");
-    assert.equal(itemReads("all").length, 1);
+    assert.equal(itemReads("all").length, 0);
+    assert.equal(countReads().length, 1);
     byId("inspector-panel").classList.remove("open");
     await app.navigateTo("inbox");
   });
 
   test("runs when the bus announces changed items", async () => {
     appState.emit("items-changed");
-    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
   });
 });
 
@@ -227,12 +249,12 @@ describe("native events", () => {
   test("reminder-fired re-reads the view and the counts and says a reminder arrived", async () => {
     globalThis.__quorvelShell.receive("reminder-fired", null);
     assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["A reminder has arrived!", "info"]]);
-    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
   });
 
   test("items-changed from another window re-reads the view and the counts quietly", async () => {
     globalThis.__quorvelShell.receive("items-changed", null);
-    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
     assert.deepEqual(toasts(), []);
   });
 
@@ -241,7 +263,7 @@ describe("native events", () => {
     openInspector(makeItem({ id: "open-one", title: "In the drawer" }));
     byId("inspector-note").value = "typing when the reminder came";
     globalThis.__quorvelShell.receive("reminder-fired", null);
-    await until(() => itemReads("all").length === 2, "a redraw and a recount");
+    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
     await settle();
     assert.ok(byId("inspector-panel").classList.contains("open"));
     assert.equal(byId("inspector-note").value, "typing when the reminder came");

@@ -85,12 +85,38 @@ async function openWithDefaultList() {
 const COMMAND_ROWS = [
   "+ | Add something | Ctrl+N",
   "⌘ | Quick Capture | Ctrl+Shift+L",
-  "→ | Go to Today",
-  "→ | Open Someday",
+  "→ | Go to Today | G T",
+  "→ | Open Someday | G S",
 ];
-const COMMANDS_ONLY = ["QUICK ACTIONS", ...COMMAND_ROWS, "RECENT"];
-const DEFAULT_LIST = [...COMMANDS_ONLY, "Tax return | TASK", "<b>Plan</b> & notes | NOTE", "Holiday photos | IMAGE"];
-const SEARCH_LIST = ["Quarterly report | DOCUMENT", "Report template | LINK"];
+// The other commands follow the recent items.
+const MORE_ROWS = [
+  "COMMANDS",
+  "→ | Go to Home | G H",
+  "→ | Go to Inbox | G I",
+  "→ | Go to Upcoming | G U",
+  "→ | Go to All Items | G A",
+  "→ | Go to History | G Y",
+  "→ | Open Settings | G P",
+  "+ | New Task",
+  "+ | New File...",
+  "+ | New Folder...",
+  "+ | New Link",
+  "+ | New Note",
+  "+ | New Stack",
+  "◐ | Light Theme",
+  "◐ | Dark Theme",
+  "◐ | System Theme",
+  "⇅ | Export Backup...",
+  "⇅ | Import Backup...",
+  "⇅ | Open Data Location",
+  "⇅ | Clear Completed Items...",
+  "? | Keyboard Shortcuts | ?",
+];
+const COMMANDS_ONLY = ["QUICK ACTIONS", ...COMMAND_ROWS, "RECENT", ...MORE_ROWS];
+// Each item says where it stands: waiting in the Inbox, done.
+const RECENT_ROWS = ["Tax return | Inbox | TASK", "<b>Plan</b> & notes | Done | NOTE", "Holiday photos | Inbox | IMAGE"];
+const DEFAULT_LIST = ["QUICK ACTIONS", ...COMMAND_ROWS, "RECENT", ...RECENT_ROWS, ...MORE_ROWS];
+const SEARCH_LIST = ["Quarterly report | Inbox | DOCUMENT", "Report template | Inbox | LINK"];
 
 beforeEach(async () => {
   // Closes the palette and the drawer.
@@ -170,7 +196,8 @@ describe("selection in the default list", () => {
   const ROWS = [
     ["Arrow Up at the top stays on the first command", [["ArrowUp", 1]], "Add something"],
     ["six Arrow Downs pass the three other commands and the RECENT heading to the third recent item", [["ArrowDown", 6]], "Holiday photos"],
-    ["a seventh Arrow Down stays on the third recent item, the last entry (no wrap-around)", [["ArrowDown", 7]], "Holiday photos"],
+    ["a seventh Arrow Down passes the COMMANDS heading to the first of the other commands", [["ArrowDown", 7]], "Go to Home"],
+    ["Arrow Down on the last command stays there (no wrap-around)", [["ArrowDown", 40]], "Keyboard Shortcuts"],
     ["Arrow Down skips the RECENT heading: four downs land on the first recent item", [["ArrowDown", 4]], "Tax return"],
     ["Arrow Up moves back one entry", [["ArrowDown", 2], ["ArrowUp", 1]], "Quick Capture"],
   ];
@@ -270,7 +297,7 @@ describe("searching", () => {
         await settle();
         assert.equal(listText().includes("Abacus | TASK"), false, `after the answer for ${query}`);
       }
-      assert.deepEqual(listText(), ["ABC book | TASK"]);
+      assert.deepEqual(listText(), ["ABC book | Inbox | TASK"]);
     });
   }
 
@@ -433,6 +460,128 @@ describe("running entries", () => {
     assert.equal(isOpen(), true, "a text selection let go over the backdrop keeps it");
     palette().dispatchEvent(new window.MouseEvent("mousedown", { bubbles: true }));
     click(palette());
+    assert.equal(isOpen(), false);
+  });
+});
+
+// ---- Every command, and acting on items -------------------------------------------
+
+describe("commands found by typing", () => {
+  // typed text, the commands listed first (their titles)
+  const ROWS = [
+    ["dark", ["Dark Theme"]],
+    ["go up", ["Go to Upcoming"]],
+    ["new", ["New Task", "New File...", "New Folder...", "New Link", "New Note", "New Stack"]],
+    ["THEME", ["Light Theme", "Dark Theme", "System Theme"]],
+    ["export", ["Export Backup..."]],
+    ["clear comp", ["Clear Completed Items..."]],
+    ["hist", ["Go to History"]],
+    // Word beginnings only: "eme" is inside "Theme", no command's word begins with it.
+    ["eme", []],
+  ];
+  for (const [text, titles] of ROWS) {
+    test(`"${text}" lists ${titles.length ? titles.join(", ") : "no command"} with the items found`, async () => {
+      await openWithDefaultList();
+      type(text);
+      await settle();
+      const rows = listText();
+      const commandTitles = [...list().querySelectorAll(".cp-command .cp-title")].map((node) => node.textContent);
+      assert.deepEqual(commandTitles, titles);
+      assert.deepEqual(rows.slice(-2), SEARCH_LIST, "the items follow the commands");
+      if (titles.length) assert.deepEqual([rows[0], rows.at(-3)], ["COMMANDS", "ITEMS"]);
+    });
+  }
+});
+
+describe("running the other commands", () => {
+  // the command's title as typed, what must follow
+  const ROWS = [
+    ["new link", async () => {
+      assert.equal(byId("quick-add-modal").hidden, false);
+      assert.equal(byId("qa-input-area").hidden, false, "the link's field, not the choice of kind");
+      assert.equal(document.activeElement, byId("qa-input"));
+    }],
+    ["dark theme", async () => {
+      await until(() => sent.some((r) => r.command === "save_setting" && r.args.value === "dark"), "the theme saved");
+      assert.equal(document.documentElement.dataset.theme, "dark");
+    }],
+    ["open data", async () => {
+      await until(() => sent.some((r) => r.command === "open_data_location"), "the folder opened");
+    }],
+    ["keyboard shortcuts", async () => {
+      assert.equal(byId("shortcuts-modal").hidden, false);
+      assert.ok(byId("shortcuts-modal").contains(document.activeElement), "the list has the focus");
+      press("Escape", document.activeElement);
+      assert.equal(byId("shortcuts-modal").hidden, true);
+    }],
+  ];
+  for (const [text, check] of ROWS) {
+    test(`"${text}" and Enter run it`, async () => {
+      shell.answers = { ...BASE_ANSWERS, save_setting: null, open_data_location: null, search: () => [] };
+      await openWithDefaultList();
+      type(text);
+      await settle();
+      press("Enter", field());
+      assert.equal(isOpen(), false);
+      await settle();
+      await check();
+      press("Escape");
+      shell.answers = { ...BASE_ANSWERS };
+      document.documentElement.dataset.theme = "light";
+    });
+  }
+});
+
+describe("acting on an item from the field", () => {
+  const SCHEDULED = makeItem({ id: "s1", title: "Dentist", item_type: "task", status: "scheduled", scheduled_at: "2031-03-04T15:00:00.000Z", source_path: "/home/ana/dentist.pdf" });
+
+  test("each item found says where it stands", async () => {
+    const DONE = makeItem({ id: "d1", title: "Paid rent", item_type: "task", status: "done" });
+    const SOMEDAY = makeItem({ id: "y1", title: "Learn Welsh", item_type: "task", status: "someday", category: "someday" });
+    shell.answers = { ...BASE_ANSWERS, search: () => [SCHEDULED, DONE, SOMEDAY] };
+    await openWithDefaultList();
+    type("zz");
+    await settle();
+    assert.deepEqual(listText(), ["Dentist | Mar 4 | TASK", "Paid rent | Done | TASK", "Learn Welsh | Someday | TASK"]);
+    assert.equal(palette().querySelector(".cp-keys").hidden, false, "the item keys are shown");
+  });
+
+  test("Ctrl+D marks it done, offers UNDO and shows its new state in the open palette", async () => {
+    let done = false;
+    shell.answers = {
+      ...BASE_ANSWERS,
+      get_item: () => SCHEDULED,
+      complete_item: () => ((done = true), null),
+      search: () => [done ? { ...SCHEDULED, status: "done" } : SCHEDULED],
+    };
+    await openWithDefaultList();
+    type("den");
+    await settle();
+    assert.equal(press("d", field(), { ctrlKey: true }).defaultPrevented, true);
+    await until(() => listText()[0] === "Dentist | Done | TASK", "the item shown done");
+    assert.equal(isOpen(), true);
+    assert.ok(sent.some((r) => r.command === "complete_item" && r.args.id === "s1"));
+    assert.ok(byId("toast-container").querySelector(".toast-action"), "an UNDO");
+    assert.equal(byId("inspector-panel").classList.contains("open"), false, "no drawer");
+  });
+
+  test("Ctrl+S opens the sheet on it, Ctrl+O opens its file; keys do nothing on a command", async () => {
+    shell.answers = { ...BASE_ANSWERS, search: () => [SCHEDULED], open_item: null };
+    await openWithDefaultList();
+    assert.equal(press("s", field(), { ctrlKey: true }).defaultPrevented, false, "a command is selected");
+    type("den");
+    await settle();
+    press("s", field(), { ctrlKey: true });
+    assert.equal(isOpen(), false);
+    assert.equal(byId("snooze-modal").hidden, false);
+    assert.equal(store.get("snoozeItemId"), "s1");
+    assert.equal(store.get("snoozeMode"), "reschedule");
+    press("Escape", document.activeElement);
+    await openWithDefaultList();
+    type("den");
+    await settle();
+    press("o", field(), { ctrlKey: true });
+    await until(() => sent.some((r) => r.command === "open_item" && r.args.sourcePath === SCHEDULED.source_path), "the file opened");
     assert.equal(isOpen(), false);
   });
 });

@@ -66,7 +66,10 @@ describe("sample data", () => {
 
     const counts = mockViewCounts();
     assert.deepEqual(Object.keys(counts), ["inbox", "today", "upcoming", "someday", "done"]);
-    for (const key of Object.keys(counts)) assert.equal(counts[key], views[key].length, key);
+    // One category per item, as the sidebar counts: the views above may hold an item twice.
+    const open = all.filter((item) => item.status !== "deleted");
+    assert.equal(Object.values(counts).reduce((sum, n) => sum + n, 0), open.length);
+    assert.equal(counts.done, views.done.length);
   });
 
   test("names the native side does not know are rejected like it", async (t) => {

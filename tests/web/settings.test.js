@@ -339,6 +339,7 @@ describe("backups", () => {
     answers.get_all_settings = { ...DEFAULTS, theme: "dark", notifications_enabled: "false", user_name: "Bea" };
     const restored = [makeItem({ id: "r1" }), makeItem({ id: "r2" }), makeItem({ id: "r3" })];
     answers.get_items = ({ view }) => (view === "all" ? restored : []);
+    answers.get_view_counts = { inbox: restored.length, today: 0, upcoming: 0, someday: 0, done: 0 };
     click(byId("btn-import"));
     await settle();
     await settle();
@@ -349,7 +350,7 @@ describe("backups", () => {
     assert.equal(byId("setting-notifications").checked, false);
     assert.equal(byId("setting-user-name").value, "Bea");
     assert.equal(byId("badge-inbox").textContent, "3");
-    assert.ok(sent.some((r) => r.command === "get_items" && r.args.view === "all"), "the counts are read again");
+    assert.ok(sent.some((r) => r.command === "get_view_counts"), "the counts are read again");
   });
 
   test("a cancelled or failed import reloads nothing", async () => {

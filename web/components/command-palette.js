@@ -1,5 +1,9 @@
 // The command palette: a keyboard-first box over the main window that finds
-// items by text or runs one of a few fixed commands.
+// items by text and runs every command of the program: each view, a new item
+// of each kind, the themes and the data actions. Typed text finds commands
+// (by the beginnings of their words) and items (the back end's search) in one
+// list; an item found shows where it stands, and can be marked done, snoozed
+// or opened from the field without the drawer.
 //
 // The document loads this module on its own and the module sets itself up
 // once, on the document's `command-palette-modal` and the top bar's search
@@ -14,16 +18,38 @@
 // Enter pressed while the search for the field's text is on its way waits for
 // that answer: it never runs an entry of the list the text has replaced.
 
-import { getItems, searchItems } from "../api.js";
+import { getItems, openItem, restoreItem, searchItems } from "../api.js";
 import { goToView } from "../navigation.js";
+import { announceItemsChanged } from "../state.js";
+import { formatRelativeDate } from "../utils/date-utils.js";
 import { el, onBackdropClick } from "../utils/dom.js";
+import { holdFocus } from "../utils/focus.js";
 import { typeName } from "../utils/file-utils.js";
 import { openInspector } from "./inspector.js";
+import { markItemDone } from "./item-list.js";
+import { openQuickAdd } from "./quick-add.js";
+import {
+  chooseThemeFromOutside,
+  clearDoneFromOutside,
+  exportFromOutside,
+  importFromOutside,
+  openDataFolderFromOutside,
+} from "./settings-panel.js";
+import { openShortcutOverlay } from "./shortcuts.js";
+import { showSnoozeSheet } from "./snooze-sheet.js";
+import { showToast } from "./toast.js";
 
 const TEXT_QUICK_ACTIONS = "QUICK ACTIONS";
 const TEXT_RECENT = "RECENT";
+const TEXT_COMMANDS = "COMMANDS";
+const TEXT_ITEMS = "ITEMS";
 const TEXT_NO_RESULTS = "No results";
 const TEXT_SEARCH_FAILED = "Search failed:";
+const TEXT_STATE_DONE = "Done";
+const TEXT_STATE_SOMEDAY = "Someday";
+const TEXT_STATE_INBOX = "Inbox";
+const TEXT_ITEM_KEYS = "Enter open · Ctrl+D done · Ctrl+S snooze · Ctrl+O open file or link";
+const TEXT_DONE_ITEM_KEYS = "Enter open · Ctrl+D restore · Ctrl+O open file or link";
 
 const RECENT_COUNT = 3;
 const FOCUS_DELAY_MS = 50;
@@ -35,16 +61,68 @@ function openQuickAddDialog() {
   document.getElementById("sidebar-add-btn")?.click();
 }
 
+const VIEW_ICON = "→";
+const NEW_ICON = "+";
+const THEME_ICON = "◐";
+const DATA_ICON = "⇅";
+
 /**
- * The fixed commands, in the order listed. An id beginning with "view-"
- * navigates to the view named by the rest of it; the others carry `run`.
+ * The commands of the default list, in the order listed. An id beginning
+ * with "view-" navigates to the view named by the rest of it; the others
+ * carry `run`.
  */
 export const QUICK_ACTIONS = Object.freeze([
   { id: "cmd-add", title: "Add something", shortcut: "Ctrl+N", icon: "+", run: openQuickAddDialog },
   { id: "cmd-quick", title: "Quick Capture", shortcut: "Ctrl+Shift+L", icon: "⌘", run: openQuickAddDialog },
-  { id: "view-today", title: "Go to Today", shortcut: null, icon: "→" },
-  { id: "view-someday", title: "Open Someday", shortcut: null, icon: "→" },
+  { id: "view-today", title: "Go to Today", shortcut: "G T", icon: VIEW_ICON },
+  { id: "view-someday", title: "Open Someday", shortcut: "G S", icon: VIEW_ICON },
 ]);
+
+/**
+ * Every other command: the rest of the views, a new item of each kind, the
+ * themes and the data actions. They follow the recent items in the default
+ * list, and typed text finds them with the items.
+ */
+export const MORE_COMMANDS = Object.freeze([
+  { id: "view-home", title: "Go to Home", shortcut: "G H", icon: VIEW_ICON },
+  { id: "view-inbox", title: "Go to Inbox", shortcut: "G I", icon: VIEW_ICON },
+  { id: "view-upcoming", title: "Go to Upcoming", shortcut: "G U", icon: VIEW_ICON },
+  { id: "view-all", title: "Go to All Items", shortcut: "G A", icon: VIEW_ICON },
+  { id: "view-history", title: "Go to History", shortcut: "G Y", icon: VIEW_ICON },
+  { id: "view-settings", title: "Open Settings", shortcut: "G P", icon: VIEW_ICON },
+  { id: "new-task", title: "New Task", shortcut: null, icon: NEW_ICON, run: () => openQuickAdd("qa-task") },
+  { id: "new-file", title: "New File...", shortcut: null, icon: NEW_ICON, run: () => openQuickAdd("qa-file") },
+  { id: "new-folder", title: "New Folder...", shortcut: null, icon: NEW_ICON, run: () => openQuickAdd("qa-folder") },
+  { id: "new-link", title: "New Link", shortcut: null, icon: NEW_ICON, run: () => openQuickAdd("qa-link") },
+  { id: "new-note", title: "New Note", shortcut: null, icon: NEW_ICON, run: () => openQuickAdd("qa-note") },
+  { id: "new-stack", title: "New Stack", shortcut: null, icon: NEW_ICON, run: () => openQuickAdd("qa-stack") },
+  { id: "theme-light", title: "Light Theme", shortcut: null, icon: THEME_ICON, run: () => chooseThemeFromOutside("light") },
+  { id: "theme-dark", title: "Dark Theme", shortcut: null, icon: THEME_ICON, run: () => chooseThemeFromOutside("dark") },
+  { id: "theme-system", title: "System Theme", shortcut: null, icon: THEME_ICON, run: () => chooseThemeFromOutside("system") },
+  { id: "data-export", title: "Export Backup...", shortcut: null, icon: DATA_ICON, run: exportFromOutside },
+  { id: "data-import", title: "Import Backup...", shortcut: null, icon: DATA_ICON, run: importFromOutside },
+  { id: "data-folder", title: "Open Data Location", shortcut: null, icon: DATA_ICON, run: openDataFolderFromOutside },
+  { id: "data-clear", title: "Clear Completed Items...", shortcut: null, icon: DATA_ICON, run: clearDoneFromOutside },
+  { id: "show-shortcuts", title: "Keyboard Shortcuts", shortcut: "?", icon: "?", run: openShortcutOverlay },
+]);
+
+const ALL_COMMANDS = [...QUICK_ACTIONS, ...MORE_COMMANDS];
+
+// A command matches when every typed word begins one of the words of its
+// title, as item search matches the last word: "go up", "dark", "new li".
+function wordsOf(text) {
+  return text.toLowerCase().split(/[^\p{L}\p{N}]+/u).filter(Boolean);
+}
+
+/** The commands whose title the typed `query` (already lower case) matches, in their order. */
+export function matchingCommands(query) {
+  const typed = wordsOf(query);
+  if (typed.length === 0) return [];
+  return ALL_COMMANDS.filter((action) => {
+    const words = wordsOf(action.title);
+    return typed.every((part) => words.some((word) => word.startsWith(part)));
+  });
+}
 
 // ---- State ---------------------------------------------------------------------
 
@@ -74,17 +152,28 @@ function selectableEntries() {
 }
 
 // The default list without its recent items: what shows while they are read,
-// and all that shows when they cannot be.
-function commandEntries() {
+// and all that shows when they cannot be. The other commands follow them.
+function commandEntries(recent = []) {
   return [
     { heading: TEXT_QUICK_ACTIONS },
     ...QUICK_ACTIONS.map((action) => ({ action })),
     { heading: TEXT_RECENT },
+    ...recent,
+    { heading: TEXT_COMMANDS },
+    ...MORE_COMMANDS.map((action) => ({ action })),
   ];
 }
 
 function itemEntries(items) {
   return (Array.isArray(items) ? items : []).map((item) => ({ item }));
+}
+
+// The search list: the commands the text names, then the items found.
+function searchEntries(query, items) {
+  const commands = matchingCommands(query).map((action) => ({ action }));
+  const found = itemEntries(items);
+  if (commands.length === 0) return found;
+  return [{ heading: TEXT_COMMANDS }, ...commands, ...(found.length > 0 ? [{ heading: TEXT_ITEMS }, ...found] : [])];
 }
 
 // ---- Drawing -------------------------------------------------------------------
@@ -95,9 +184,23 @@ function commandRow(action) {
   return row;
 }
 
+// Where an item stands: done, when it comes back, Someday, or waiting in the Inbox.
+export function itemState(item) {
+  if (item.status === "done") return TEXT_STATE_DONE;
+  const comesBack = item.snoozed_until || item.scheduled_at;
+  if (comesBack) return formatRelativeDate(comesBack);
+  if (item.status === "someday" || item.category === "someday") return TEXT_STATE_SOMEDAY;
+  return TEXT_STATE_INBOX;
+}
+
 function itemRow(item) {
-  const row = el("div", "cp-row cp-item", el("span", "cp-title", item.title ?? ""));
+  const title = el("span", "cp-title", item.title ?? "");
+  // Each title runs in its own direction, as on the cards.
+  title.dir = "auto";
+  const row = el("div", "cp-row cp-item", title);
+  row.append(el("span", "cp-when", itemState(item)));
   if (item.item_type) row.append(el("span", "cp-type", typeName(String(item.item_type)).toUpperCase()));
+  if (item.status === "done") row.classList.add("cp-done");
   return row;
 }
 
@@ -107,6 +210,7 @@ function draw() {
   if (entries.length === 0) {
     list.replaceChildren(el("div", "cp-empty", TEXT_NO_RESULTS));
     input.removeAttribute("aria-activedescendant");
+    showItemKeys(null);
     return;
   }
   let index = 0;
@@ -125,6 +229,15 @@ function draw() {
   list.replaceChildren(...rows);
   if (index > selection) input.setAttribute("aria-activedescendant", `cp-entry-${selection}`);
   else input.removeAttribute("aria-activedescendant");
+  showItemKeys(selectableEntries()[selection]?.item ?? null);
+}
+
+// Under the list, the keys that act on the item selected.
+function showItemKeys(item) {
+  const { keys } = palette;
+  if (!keys) return;
+  keys.hidden = item === null;
+  keys.textContent = item?.status === "done" ? TEXT_DONE_ITEM_KEYS : item ? TEXT_ITEM_KEYS : "";
 }
 
 function showEntries(next) {
@@ -149,7 +262,7 @@ async function showRecentItems(asked) {
     throw error;
   }
   if (asked !== ticket) return;
-  showEntries([...commandEntries(), ...itemEntries(items).slice(0, RECENT_COUNT)]);
+  showEntries(commandEntries(itemEntries(items).slice(0, RECENT_COUNT)));
 }
 
 // A failed search is only logged, and shows as no results: the list never
@@ -164,12 +277,12 @@ async function showSearchResults(query, asked) {
     if (asked !== ticket) return;
     searching = null;
     if (enterWaiting === asked) enterWaiting = null;
-    showEntries([]);
+    showEntries(searchEntries(query, []));
     return;
   }
   if (asked !== ticket) return;
   searching = null;
-  showEntries(itemEntries(items));
+  showEntries(searchEntries(query, items));
   if (enterWaiting === asked) {
     enterWaiting = null;
     runEntry(selectableEntries()[0]);
@@ -189,6 +302,8 @@ export async function openCommandPalette() {
   ticket += 1;
   const asked = ticket;
   box.hidden = false;
+  palette.focus?.release({ restore: false });
+  palette.focus = holdFocus(box.querySelector(".modal") ?? box, { initial: input });
   input.setAttribute("aria-expanded", "true");
   input.value = "";
   selection = 0;
@@ -210,6 +325,8 @@ function closePalette() {
   if (!palette) return;
   palette.overlay.hidden = true;
   palette.input.setAttribute("aria-expanded", "false");
+  palette.focus?.release();
+  palette.focus = null;
   palette.input.blur();
 }
 
@@ -226,6 +343,53 @@ function runEntry(entry) {
   if (action.id.startsWith(VIEW_PREFIX)) goToView(action.id.slice(VIEW_PREFIX.length));
   else action.run();
 }
+
+// The item selected is acted on where it is: done (or restored) with the
+// palette left open on its changed state, snoozed through the sheet (which
+// takes the palette's place), or its file or address opened.
+async function actOnItem(item, action) {
+  if (action === "open") {
+    if (!item.source_path) return;
+    closePalette();
+    openItem(item.source_path).catch((reason) => showToast(String(reason), "error"));
+    return;
+  }
+  if (action === "snooze") {
+    if (item.status === "done") return;
+    closePalette();
+    showSnoozeSheet(item.id, item.scheduled_at ? "reschedule" : "snooze");
+    return;
+  }
+  if (item.status === "done") {
+    try {
+      await restoreItem(item.id);
+    } catch (reason) {
+      showToast(String(reason), "error");
+      return;
+    }
+    announceItemsChanged();
+  } else {
+    await markItemDone(item);
+  }
+  // The list read again shows the item's new state, the selection kept.
+  if (isOpen()) rereadList();
+}
+
+function rereadList() {
+  const kept = selection;
+  ticket += 1;
+  const asked = ticket;
+  const query = palette.input.value.trim().toLowerCase();
+  selection = kept;
+  if (query) showSearchResults(query, asked);
+  else showRecentItems(asked).catch((error) => console.error(error));
+}
+
+const ITEM_KEYS = new Map([
+  ["d", "done"],
+  ["s", "snooze"],
+  ["o", "open"],
+]);
 
 // ---- Events ----------------------------------------------------------------------
 
@@ -261,6 +425,11 @@ function onFieldKeyDown(event) {
     event.preventDefault();
     if (searching === ticket) enterWaiting = ticket;
     else runEntry(selectableEntries()[selection]);
+  } else if (event.ctrlKey && !event.shiftKey && !event.altKey && ITEM_KEYS.has(event.key)) {
+    const item = selectableEntries()[selection]?.item;
+    if (!item) return;
+    event.preventDefault();
+    if (!event.repeat && searching !== ticket) actOnItem(item, ITEM_KEYS.get(event.key));
   }
 }
 
@@ -308,7 +477,15 @@ export function initCommandPalette(overlay, { searchButton = null } = {}) {
   const input = overlay?.querySelector("#cp-input");
   const list = overlay?.querySelector("#cp-results");
   if (palette || !input || !list) return;
-  palette = { overlay, input, list };
+  // The keys for the item selected show under the list.
+  let keys = overlay.querySelector(".cp-keys");
+  if (!keys) {
+    keys = el("div", "cp-keys");
+    keys.hidden = true;
+    keys.setAttribute("aria-live", "polite");
+    list.after(keys);
+  }
+  palette = { overlay, input, list, keys, focus: null };
   const doc = overlay.ownerDocument;
 
   doc.addEventListener("keydown", onDocumentKeyDown);

@@ -6,6 +6,7 @@
 // is open at a time: a new one declines the one before.
 
 import { el, onBackdropClick } from "../utils/dom.js";
+import { holdFocus } from "../utils/focus.js";
 
 const TEXT_CANCEL = "Cancel";
 
@@ -39,12 +40,13 @@ export function askUser({ message, confirm, cancel = TEXT_CANCEL, danger = false
     const overlay = el("div", "modal-overlay", box);
     overlay.id = "app-dialog";
 
-    const returnFocus = document.activeElement;
+    let focusHold = null;
     const settle = (answer) => {
       if (open?.overlay !== overlay) return;
       open = null;
+      // The focus goes back before the box leaves, while it still holds it.
+      focusHold?.release();
       overlay.remove();
-      if (typeof returnFocus?.focus === "function" && returnFocus.isConnected) returnFocus.focus();
       resolve(answer);
     };
     open = { overlay, settle };
@@ -72,6 +74,6 @@ export function askUser({ message, confirm, cancel = TEXT_CANCEL, danger = false
       }
     });
     document.body.append(overlay);
-    yes.focus();
+    focusHold = holdFocus(box, { initial: yes });
   });
 }

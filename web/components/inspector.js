@@ -15,6 +15,7 @@ import { getItem, openItem, putBackItem, snoozeItem, updateItem } from "../api.j
 import { announceItemsChanged, appState } from "../state.js";
 import { formatClock, formatDateAndTime, getCustomDateTime, suggestedDateAndTime, localDateString } from "../utils/date-utils.js";
 import { typeName } from "../utils/file-utils.js";
+import { holdFocus } from "../utils/focus.js";
 import { initClockField, readClockField } from "./clock-field.js";
 import { confirmMoment } from "./moment-choice.js";
 import { showToast } from "./toast.js";
@@ -41,6 +42,8 @@ let current = null;
 let gone = false;
 // Whether the user has changed the return date or time since they were filled.
 let returnTyped = false;
+// The drawer's hold on the focus while it is open.
+let focusHold = null;
 
 // Unmarks the card the drawer was opened from, when the drawer moves on.
 function clearActiveCard() {
@@ -99,6 +102,9 @@ export function openInspector(item) {
   current = item;
   gone = false;
   drawer.root.classList.add("open");
+  // Beside the list rather than over it: a click back into the list is the
+  // user's own move, and the focus stays there.
+  focusHold = holdFocus(drawer.root, { initial: drawer.title, modal: false });
   if (!keepTyped) {
     returnTyped = false;
     drawer.title.value = item.title ?? "";
@@ -116,6 +122,8 @@ export function closeInspector() {
   returnTyped = false;
   drawer?.root.classList.remove("open");
   clearActiveCard();
+  focusHold?.release();
+  focusHold = null;
 }
 
 /**

@@ -5,6 +5,7 @@
 // each right-click. Both windows' pages set it up.
 
 import { readClipboardText } from "../shell.js";
+import { holdFocus } from "../utils/focus.js";
 import { ICONS } from "../utils/icons.js";
 
 const TEXT_CUT = "Cut";
@@ -23,10 +24,43 @@ let menu = null;
 let entriesFor = () => null;
 // What each entry now shown does.
 const actions = new WeakMap();
+// The menu's hold on the focus while it shows.
+let focusHold = null;
 
-/** Hides the menu. */
+/** Hides the menu; the focus goes back to where the menu was opened from. */
 export function hideMenu() {
-  if (menu) menu.hidden = true;
+  if (!menu || menu.hidden) return;
+  menu.hidden = true;
+  focusHold?.release();
+  focusHold = null;
+}
+
+function entryNodes() {
+  return [...menu.querySelectorAll(".context-menu-item:not([disabled])")];
+}
+
+// The menu takes the focus on its first entry; opened for a text field by the
+// pointer it leaves the focus in the field, whose selection Cut and Copy need.
+function takeFocus(opener, { keepFocus = false } = {}) {
+  if (keepFocus) return;
+  focusHold?.release({ restore: false });
+  focusHold = holdFocus(menu, { opener, initial: entryNodes()[0] ?? null, modal: false });
+}
+
+// Arrow keys walk the entries (wrapping round), Home and End jump; Enter
+// and Space are the entries' own, as buttons.
+function onMenuKeyDown(event) {
+  const nodes = entryNodes();
+  if (nodes.length === 0) return;
+  const at = nodes.indexOf(menu.ownerDocument.activeElement);
+  let next = null;
+  if (event.key === "ArrowDown") next = (at + 1) % nodes.length;
+  else if (event.key === "ArrowUp") next = at <= 0 ? nodes.length - 1 : at - 1;
+  else if (event.key === "Home") next = 0;
+  else if (event.key === "End") next = nodes.length - 1;
+  if (next === null) return;
+  event.preventDefault();
+  nodes[next].focus();
 }
 
 /** An entry that runs `action` when chosen; `danger` marks a destructive one. */
@@ -105,7 +139,12 @@ function place(event, element) {
   if (y + height > window.innerHeight) menu.style.top = `${window.innerHeight - height - EDGE_GAP_PX}px`;
 }
 
-function onContextMenu(event) {
+// Opened from the keyboard: the menu key or Shift+F10, on the focused element.
+function fromKeyboard(event) {
+  return (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) && !event.ctrlKey && !event.altKey && !event.metaKey;
+}
+
+function onContextMenu(event, { keyboard = false } = {}) {
   event.preventDefault();
   const target = event.target;
   const element = typeof target?.closest === "function" ? target : target?.parentElement;
@@ -114,7 +153,8 @@ function onContextMenu(event) {
   if (field) {
     if (field.ownerDocument.activeElement !== field) field.focus();
     menu.replaceChildren(...fieldEntries(field));
-    place(event, field);
+    place(keyboard ? { clientX: 0, clientY: 0 } : event, field);
+    takeFocus(field, { keepFocus: !keyboard });
     return;
   }
   const found = entriesFor(element);
@@ -123,7 +163,8 @@ function onContextMenu(event) {
     return;
   }
   menu.replaceChildren(...found.entries);
-  place(event, found.element);
+  place(keyboard ? { clientX: 0, clientY: 0 } : event, found.element);
+  takeFocus(element);
 }
 
 function onMenuClick(event) {
@@ -155,8 +196,14 @@ export function initMenu(root, { entries = () => null } = {}) {
   menu.addEventListener("mousedown", (event) => event.preventDefault());
   menu.addEventListener("click", onMenuClick);
   doc.addEventListener("click", hideMenu);
+  menu.addEventListener("keydown", onMenuKeyDown);
   doc.addEventListener("keydown", (event) => {
     if (event.key === "Escape") hideMenu();
+    else if (fromKeyboard(event) && !event.repeat) {
+      const focused = doc.activeElement;
+      if (!focused || focused === doc.body || menu.contains(focused) || !root.contains(focused)) return;
+      onContextMenu({ target: focused, preventDefault: () => event.preventDefault() }, { keyboard: true });
+    }
   });
   doc.defaultView?.addEventListener("blur", hideMenu);
   root.addEventListener("contextmenu", onContextMenu);

@@ -10,6 +10,7 @@
 
 import { detectItemType, getFileMetadata, pickFile, pickFolder } from "../api.js";
 import { onBackdropClick } from "../utils/dom.js";
+import { holdFocus } from "../utils/focus.js";
 import { lastPathSegment } from "../utils/file-utils.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
 
@@ -41,12 +42,17 @@ function showGrid() {
   dialog.field.placeholder = "";
 }
 
-/** Opens the dialog reset to its choice of kind. */
-export function openQuickAdd() {
+/**
+ * Opens the dialog reset to its choice of kind, or, given the button id of a
+ * kind (`qa-task`, `qa-file`...), as if that kind had been chosen.
+ */
+export function openQuickAdd(kindButton = null) {
   if (!dialog) return;
   showGrid();
   dialog.overlay.hidden = false;
-  dialog.part("qa-task")?.focus();
+  dialog.focus?.release({ restore: false });
+  dialog.focus = holdFocus(dialog.overlay.querySelector(".modal") ?? dialog.overlay, { initial: dialog.part("qa-task") });
+  if (kindButton) dialog.part(kindButton)?.click();
 }
 
 /** Closes the dialog, discarding what was typed. */
@@ -54,6 +60,8 @@ export function closeQuickAdd() {
   if (!dialog) return;
   dialog.overlay.hidden = true;
   showGrid();
+  dialog.focus?.release();
+  dialog.focus = null;
 }
 
 /** Whether the dialog is showing. */
@@ -68,6 +76,8 @@ function chooseTypedKind(buttonId) {
   dialog.inputArea.hidden = false;
   const { field } = dialog;
   field.placeholder = placeholder;
+  // Named by its kind: the prompt alone goes once text is typed.
+  field.setAttribute("aria-label", dialog.part(buttonId)?.textContent.trim() || placeholder);
   field.value = "";
   field.focus();
 }

@@ -12,6 +12,7 @@ import { addItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { formatClock, getCustomDateTime, resolveSchedule, suggestedDateAndTime } from "../utils/date-utils.js";
 import { onBackdropClick } from "../utils/dom.js";
+import { holdFocus } from "../utils/focus.js";
 import { initClockField, readClockField } from "./clock-field.js";
 import { confirmMoment, refreshPresetLabels } from "./moment-choice.js";
 import { showToast } from "./toast.js";
@@ -52,11 +53,16 @@ export function showScheduleSheet() {
   sheet.custom.hidden = true;
   sheet.note.value = "";
   sheet.overlay.hidden = false;
+  sheet.focus?.release({ restore: false });
+  sheet.focus = holdFocus(sheet.box, { initial: sheet.overlay.querySelector("[data-schedule]") });
 }
 
 /** Hides the sheet and nothing else: `pendingItems` stays as it is. */
 export function hideScheduleSheet() {
-  if (sheet) sheet.overlay.hidden = true;
+  if (!sheet) return;
+  sheet.overlay.hidden = true;
+  sheet.focus?.release();
+  sheet.focus = null;
 }
 
 function dismissSheet() {
@@ -189,6 +195,8 @@ export function initScheduleSheet(overlay, { store, bus }) {
     overlay,
     store,
     bus,
+    box: overlay.querySelector(".modal") ?? overlay,
+    focus: null,
     title: part("schedule-modal-title"),
     custom: part("schedule-custom"),
     date: part("schedule-date"),

@@ -268,6 +268,36 @@ async function openDataFolder() {
   }
 }
 
+// ---- Run from elsewhere -----------------------------------------------------------
+
+// The panel's actions, for the command palette: each does what the panel's
+// own control does, and a panel on screen shows the outcome.
+
+/** Chooses and saves a theme ("light", "dark", "system"). */
+export function chooseThemeFromOutside(theme) {
+  return chooseTheme(theme, [...document.querySelectorAll("#setting-theme .theme-option")]);
+}
+
+/** Writes a backup where the user chooses. */
+export function exportFromOutside() {
+  return runBackup(exportBackup);
+}
+
+/** Reads a backup the user chooses, then everything it may have replaced. */
+export async function importFromOutside() {
+  if (await runBackup(importBackup)) await reloadAfterImport();
+}
+
+/** Shows the data folder in the file manager. */
+export function openDataFolderFromOutside() {
+  return openDataFolder();
+}
+
+/** Asks, then deletes every completed item for good. */
+export function clearDoneFromOutside() {
+  return clearDone();
+}
+
 // ---- Sections ------------------------------------------------------------------
 
 function generalSection(settings, autostartOn) {

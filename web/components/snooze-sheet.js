@@ -10,6 +10,7 @@
 import { snoozeItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { formatClock, getCustomDateTime, resolveSchedule, suggestedDateAndTime } from "../utils/date-utils.js";
+import { holdFocus } from "../utils/focus.js";
 import { initClockField, readClockField } from "./clock-field.js";
 import { confirmMoment, refreshPresetLabels } from "./moment-choice.js";
 import { showToast } from "./toast.js";
@@ -47,11 +48,16 @@ export function showSnoozeSheet(itemId, mode) {
     customTime.value = formatClock(suggested.time);
   }
   overlay.hidden = false;
+  sheet.focus?.release({ restore: false });
+  sheet.focus = holdFocus(sheet.box, { initial: overlay.querySelector("[data-snooze]") });
 }
 
 /** Hides the sheet and nothing else: the item and the mode stay stored. */
 export function hideSnoozeSheet() {
-  if (sheet) sheet.overlay.hidden = true;
+  if (!sheet) return;
+  sheet.overlay.hidden = true;
+  sheet.focus?.release();
+  sheet.focus = null;
 }
 
 function dismissSheet() {
@@ -148,6 +154,8 @@ export function initSnoozeSheet(overlay, { store, bus }) {
     overlay,
     store,
     bus,
+    box: overlay.querySelector(".modal") ?? overlay,
+    focus: null,
     title: part("snooze-modal-title"),
     customDate: part("snooze-custom-date"),
     customTime: part("snooze-custom-time"),

@@ -2,8 +2,11 @@
 // bridge reads the switch; while it is false nothing here is ever shown.
 //
 // When it is on, the samples stand in for the native side, so they are
-// selected, ordered and counted by the native view rules (all, inbox, today,
-// upcoming, someday, done) rather than by the page's categories.
+// selected and ordered by the native view rules (all, inbox, today,
+// upcoming, someday, done) rather than by the page's categories, and
+// counted as the native side counts them: by the page's categories.
+
+import { categorizeItem } from "./date-utils.js";
 
 export const USE_MOCK_DATA = false;
 
@@ -238,18 +241,16 @@ export function mockGetItems(view) {
   });
 }
 
-/** The five counts of the samples, by the native counting rules. */
+/**
+ * The five counts of the samples, as the native side counts them: each item
+ * in the one category the page puts it in, done items as "done".
+ */
 export function mockViewCounts() {
-  const now = new Date();
-  const { end } = dayBounds(now);
-  const items = sampleItems(now);
-  const count = (keep) => items.filter(keep).length;
-  const someday = views(now).someday.keep;
-  return {
-    inbox: count((item) => item.status === "inbox"),
-    today: count((item) => item.status === "scheduled" && instant(item.scheduled_at) <= end),
-    upcoming: count((item) => item.status === "scheduled" && instant(item.scheduled_at) > end),
-    someday: count(someday),
-    done: count((item) => item.status === "done"),
-  };
+  const counts = { inbox: 0, today: 0, upcoming: 0, someday: 0, done: 0 };
+  for (const item of sampleItems(new Date())) {
+    if (item.status === "deleted") continue;
+    const category = categorizeItem(item);
+    counts[category === "history" ? "done" : category] += 1;
+  }
+  return counts;
 }

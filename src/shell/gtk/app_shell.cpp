@@ -23,6 +23,25 @@ bool automation_wanted(bool allowed)
     return allowed && std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 }
 
+// Without a GPU (no render node: the pages are drawn in software), WebKit's
+// DMABuf renderer costs 165 MiB at start and 240 MiB with 10,000 items over
+// the shared-memory one, for the same pixels (measured by the program
+// benchmark). A choice the user made in the environment stands.
+void use_shared_memory_renderer_without_gpu()
+{
+    constexpr char const* SWITCH = "WEBKIT_DISABLE_DMABUF_RENDERER";
+    if (std::getenv(SWITCH))
+        return;
+    g_autoptr(GDir) devices = g_dir_open("/dev/dri", 0, nullptr);
+    if (devices) {
+        while (char const* name = g_dir_read_name(devices)) {
+            if (g_str_has_prefix(name, "renderD"))
+                return;
+        }
+    }
+    g_setenv(SWITCH, "1", FALSE);
+}
+
 // Under Wayland with XWayland beside it, the program runs as an X11 client
 // unless the user chose a backend: there the global shortcut and window
 // placement work, whoever started it (the launcher, the sign-in entry, a
@@ -139,6 +158,7 @@ Shell::~Shell()
 Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
 {
     g_set_prgname(app_id.c_str());
+    use_shared_memory_renderer_without_gpu();
     bool const chose_x11 = choose_backend();
     bool opened = gtk_init_check(nullptr, nullptr);
     // A DISPLAY left over from elsewhere, with no X server behind it: the
@@ -349,6 +369,20 @@ void Shell::broadcast(std::string const& event, Json const& payload)
             return G_SOURCE_REMOVE;
         },
         pending, +[](gpointer data) { delete static_cast<PendingEvent*>(data); });
+}
+
+void Shell::run_on_main(std::move_only_function<void()> work)
+{
+    // The same priority as the events, so that answers and events reach the
+    // pages in the order they were handed over.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            (*static_cast<std::move_only_function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::move_only_function<void()>(std::move(work)),
+        +[](gpointer data) { delete static_cast<std::move_only_function<void()>*>(data); });
 }
 
 } // namespace quorvel::shell::gtk

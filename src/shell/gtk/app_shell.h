@@ -36,6 +36,7 @@ public:
 
     Services services() override;
     Notifier& notifier() override;
+    void run_on_main(std::move_only_function<void()> work) override;
     Result<void> show_tray(TrayActions) override;
     bool tray_shown() override;
     void refresh_tray() override;

@@ -8,7 +8,8 @@ import { join } from "node:path";
 const SCHEMES = ["http", "https", "mailto", "tel"];
 const ENTRY = "quorvel-e2e-handler.desktop";
 
-export function installDefaultHandler(profile) {
+/** `types` adds file types the handler opens too ("inode/directory": folders). */
+export function installDefaultHandler(profile, { types: fileTypes = [] } = {}) {
   const log = join(profile.dir, "default-handler.log");
   const script = join(profile.dir, "default-handler.sh");
   writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
@@ -16,13 +17,14 @@ export function installDefaultHandler(profile) {
 
   const applications = join(profile.data, "applications");
   mkdirSync(applications, { recursive: true });
-  const types = SCHEMES.map((scheme) => `x-scheme-handler/${scheme};`).join("");
+  const handled = [...SCHEMES.map((scheme) => `x-scheme-handler/${scheme}`), ...fileTypes];
+  const types = handled.map((type) => `${type};`).join("");
   writeFileSync(
     join(applications, ENTRY),
     `[Desktop Entry]\nType=Application\nName=E2E default handler\nExec=${script} %u\nMimeType=${types}\nNoDisplay=true\n`,
   );
-  for (const scheme of SCHEMES) {
-    execFileSync("xdg-mime", ["default", ENTRY, `x-scheme-handler/${scheme}`], {
+  for (const type of handled) {
+    execFileSync("xdg-mime", ["default", ENTRY, type], {
       env: { ...process.env, ...profile.env },
     });
   }

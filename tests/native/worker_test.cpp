@@ -1,0 +1,136 @@
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "commands/worker.h"
+#include "support/fake_shell.h"
+#include "support/temp_db.h"
+
+using namespace quorvel;
+using quorvel::testing::TempDb;
+
+namespace {
+
+// The desktop's main thread, played by the test's own thread: work handed
+// over from the worker waits here until the test runs it.
+class FakeMainThread {
+public:
+    commands::MainThreadPost poster()
+    {
+        return [this](std::move_only_function<void()> work) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_work.push_back(std::move(work));
+            }
+            m_wake.notify_one();
+        };
+    }
+
+    // Runs what arrives until `done` holds; fails the test after a while.
+    template <typename Done> void run_until(Done&& done)
+    {
+        auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            std::unique_lock lock(m_mutex);
+            if (!m_wake.wait_until(lock, give_up, [this] { return !m_work.empty(); })) {
+                ADD_FAILURE() << "the worker stopped answering";
+                return;
+            }
+            auto work = std::move(m_work.front());
+            m_work.pop_front();
+            lock.unlock();
+            work();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::move_only_function<void()>> m_work;
+};
+
+class NoEvents final : public shell::EventSink {
+public:
+    void broadcast(std::string const&, Json const&) override { }
+};
+
+// Dialogs that note the thread they were called on.
+class ThreadNotingDialogs final : public shell::Dialogs {
+public:
+    std::thread::id called_on;
+
+    std::optional<std::string> open_file(std::string const&, std::optional<shell::FileFilter> const&) override
+    {
+        called_on = std::this_thread::get_id();
+        return "/picked/file.txt";
+    }
+    std::optional<std::string> choose_folder(std::string const&) override { return std::nullopt; }
+    std::optional<std::string> save_file(std::string const&, std::string const&, shell::FileFilter const&) override
+    {
+        return std::nullopt;
+    }
+};
+
+struct Answered {
+    std::string name;
+    Result<std::string> answer;
+    std::thread::id on;
+};
+
+} // namespace
+
+TEST(CommandWorker, AnswersOnTheMainThreadInTheOrderAskedOffOneKeptConnection)
+{
+    TempDb file;
+    AppState const state { file.path() };
+    ThreadNotingDialogs dialogs;
+    quorvel::testing::FakeOpener opener;
+    quorvel::testing::FakeSignInLaunch sign_in;
+    quorvel::testing::FakeShortcut shortcut;
+    NoEvents events;
+    FakeMainThread main;
+    commands::CommandWorker worker(state, { dialogs, opener, sign_in, shortcut }, events, main.poster());
+
+    std::vector<std::pair<std::string, Json>> const asked {
+        { "add_item", { { "item", { { "title", "first" } } } } },
+        { "get_item", { { "id", "no-such-id" } } },
+        { "pick_file", Json::object() },
+        { "add_item", { { "item", { { "title", "second" } } } } },
+        { "no_such_command", Json::object() },
+        { "get_items", { { "view", "inbox" } } },
+        { "get_view_counts", Json::object() },
+    };
+    std::vector<Answered> answers;
+    for (auto const& [name, args] : asked) {
+        worker.submit(name, args, [&answers, name](Result<std::string> answer) {
+            answers.push_back({ name, std::move(answer), std::this_thread::get_id() });
+        });
+    }
+    main.run_until([&] { return answers.size() == asked.size(); });
+    ASSERT_EQ(answers.size(), asked.size());
+
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(answers[i].name, asked[i].first);
+        EXPECT_EQ(answers[i].on, std::this_thread::get_id()) << answers[i].name;
+    }
+    EXPECT_EQ(answers[1].answer.error(), "Item not found: Query returned no rows");
+    EXPECT_EQ(answers[2].answer.value(), R"("/picked/file.txt")");
+    EXPECT_EQ(dialogs.called_on, std::this_thread::get_id());
+    EXPECT_EQ(answers[4].answer.error(), "Unknown command: no_such_command");
+    auto const inbox = Json::parse(answers[5].answer.value());
+    ASSERT_EQ(inbox.size(), 2u);
+    EXPECT_EQ(inbox[0]["title"], "second");
+    EXPECT_EQ(inbox[1]["title"], "first");
+    EXPECT_EQ(Json::parse(answers[6].answer.value())["inbox"], 2);
+
+    // Each command committed on its own: another connection sees the rows
+    // while the worker still holds its own open.
+    auto db = file.connect();
+    auto count = db.prepare("SELECT COUNT(*) FROM items");
+    ASSERT_TRUE(count && count->step().value_or(false));
+    EXPECT_EQ(count->integer(0), 2);
+}
