@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS ?= 20
 
-.PHONY: all setup build run install package screenshots test test-native test-asan test-web test-e2e test-fuzz fuzz fuzz-build bench bench-program format clean
+.PHONY: all setup build run install package screenshots test test-native test-asan test-windows test-web test-e2e test-fuzz fuzz fuzz-build bench bench-program format clean
 
 all: build
 
@@ -33,7 +33,7 @@ install: build
 package: build
 	@cd build/release && cpack -G DEB
 
-test: test-native test-asan test-web test-e2e test-fuzz
+test: test-native test-asan test-windows test-web test-e2e test-fuzz
 
 test-native: build
 	@ctest --preset release -j $(JOBS)
@@ -42,6 +42,14 @@ test-asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+# The core and its native tests built for Windows with mingw-w64, run under
+# Wine in a private, temporary prefix (tests/windows/run); the Linux build's
+# test list is compared with them, so it is built first.
+test-windows: build
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@tests/windows/run
 
 test-web: setup
 	@npx --no-install eslint web tests/web

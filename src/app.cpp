@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "base/product.h"
 #include "commands/app_state.h"
 #include "commands/commands.h"
 #include "commands/worker.h"
+#include "data_folder.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/settings.h"
@@ -26,8 +25,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr char const* DATABASE_FILE = "quorvel.db";
 
 int stop(char const* step, std::string const& cause)
 {
@@ -119,15 +116,10 @@ int run(RunOptions const& options)
     if (*start == shell::Start::HandedOver)
         return 0;
 
-    auto const base = shell::user_data_dir().value_or(".");
-    auto const data_dir = std::filesystem::path(base) / product::ID;
-
-    std::error_code error;
-    std::filesystem::create_directories(data_dir, error);
-    if (error)
-        return stop("Failed to create app data directory", data_dir.string() + ": " + error.message());
-
-    auto const db_path = (data_dir / DATABASE_FILE).string();
+    auto const prepared = prepare_data_folder(shell::user_data_dir());
+    if (!prepared)
+        return stop("Failed to create app data directory", prepared.error());
+    auto const& db_path = *prepared;
     {
         auto connection = db::Connection::open(db_path);
         if (!connection)

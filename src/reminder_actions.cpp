@@ -1,7 +1,7 @@
 #include "reminder_actions.h"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "db/connection.h"
 #include "db/settings.h"
@@ -15,38 +15,31 @@ constexpr char const* FALLBACK_SNOOZE = "1_hour";
 constexpr int LATEST_LATER_TODAY_HOUR = 20;
 
 // Local calendar arithmetic as the page's Date does it: fields may run over
-// (hour 25, day 32) and mktime carries them; a wall time the clock skips
-// moves forward.
-std::time_t local_moment(std::tm fields)
+// (hour 25, day 32) and are carried; a wall time the clock skips moves
+// forward (db::local_moment).
+std::int64_t local_moment(db::LocalClock const& fields)
 {
-    fields.tm_isdst = -1;
-    return std::mktime(&fields);
+    return db::local_moment(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second);
 }
 
-std::tm local_fields(std::time_t t)
+db::LocalClock days_ahead_at(db::LocalClock now, int days, int hour)
 {
-    std::tm fields {};
-    localtime_r(&t, &fields);
-    return fields;
+    now.day += days;
+    now.hour = hour;
+    now.minute = 0;
+    now.second = 0;
+    return db::local_clock(local_moment(now));
 }
 
-std::tm days_ahead_at(std::tm now, int days, int hour)
+// The page's spelling: UTC, three fractional digits and "Z".
+std::string utc_text(std::int64_t t, long millis)
 {
-    now.tm_mday += days;
-    now.tm_hour = hour;
-    now.tm_min = 0;
-    now.tm_sec = 0;
-    return local_fields(local_moment(now));
-}
-
-std::string utc_text(std::time_t t, long millis)
-{
-    std::tm utc {};
-    gmtime_r(&t, &utc);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
-    return text;
+    // The native writer's text of the whole second, without its "+00:00".
+    std::string text = db::format_time_text(db::TimePoint(std::chrono::seconds(t)));
+    text.resize(text.size() - 6);
+    char fraction[32];
+    std::snprintf(fraction, sizeof fraction, ".%03ldZ", millis);
+    return text + fraction;
 }
 
 Result<Json> run_command(commands::CommandContext const& context, std::string_view name, Json const& args)
@@ -62,26 +55,26 @@ Result<Json> run_command(commands::CommandContext const& context, std::string_vi
 std::optional<std::string> snooze_preset_moment(std::string_view preset, db::TimePoint now)
 {
     auto const since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    std::time_t const now_t = static_cast<std::time_t>(since_epoch / 1000);
-    long const millis = static_cast<long>(since_epoch % 1000);
-    std::tm const local = local_fields(now_t);
-    int const weekday = local.tm_wday;
+    std::int64_t const now_t = std::chrono::floor<std::chrono::seconds>(std::chrono::milliseconds(since_epoch)).count();
+    long const millis = static_cast<long>(since_epoch - now_t * 1000);
+    db::LocalClock const local = db::local_clock(now_t);
+    int const weekday = local.weekday;
 
     if (preset == "30_min")
         return utc_text(now_t + 30 * 60, millis);
     if (preset == "1_hour") {
-        std::tm later = local;
-        later.tm_hour += 1;
+        db::LocalClock later = local;
+        later.hour += 1;
         return utc_text(local_moment(later), millis);
     }
     if (preset == "later_today") {
-        std::tm later = local;
-        later.tm_hour += 3;
-        later = local_fields(local_moment(later));
-        if (later.tm_hour >= LATEST_LATER_TODAY_HOUR) {
-            later.tm_hour = LATEST_LATER_TODAY_HOUR;
-            later.tm_min = 0;
-            later.tm_sec = 0;
+        db::LocalClock later = local;
+        later.hour += 3;
+        later = db::local_clock(local_moment(later));
+        if (later.hour >= LATEST_LATER_TODAY_HOUR) {
+            later.hour = LATEST_LATER_TODAY_HOUR;
+            later.minute = 0;
+            later.second = 0;
             return utc_text(local_moment(later), 0);
         }
         return utc_text(local_moment(later), millis);

@@ -188,6 +188,17 @@ Result<void> write_in_place(fs::path const& target, std::string_view text)
 
 } // namespace
 
+std::optional<FileStatus> file_status(std::string const& path)
+{
+    // The system call would see only the part before a NUL byte.
+    if (path.find('\0') != std::string::npos)
+        return std::nullopt;
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStatus { S_ISDIR(info.st_mode), info.st_size >= 0 ? static_cast<std::uint64_t>(info.st_size) : 0 };
+}
+
 Result<std::string> read_file(std::string const& path)
 {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

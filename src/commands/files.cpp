@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <utility>
 
-#include <sys/stat.h>
-
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "db/connection.h"
 #include "db/store.h"
@@ -42,22 +42,17 @@ bool is_web_address(std::string_view source)
     return source.starts_with("http://") || source.starts_with("https://");
 }
 
-// The file system's metadata, following links. A text holding a NUL byte
-// names nothing: the system call would see only the part before it.
-std::optional<struct stat> metadata(std::string const& path)
+// The file system's metadata, following links; a text holding a NUL byte
+// names nothing.
+std::optional<FileStatus> metadata(std::string const& path)
 {
-    if (path.find('\0') != std::string::npos)
-        return std::nullopt;
-    struct stat info { };
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return info;
+    return file_status(path);
 }
 
 bool names_directory(std::string const& path)
 {
     auto const info = metadata(path);
-    return info && S_ISDIR(info->st_mode);
+    return info && info->directory;
 }
 
 // "/home/ana/Designs/" and "/home/ana/Designs/." name the folder Designs, so
@@ -65,7 +60,7 @@ bool names_directory(std::string const& path)
 // answer an empty name or "."). A root, and a path ending in "..", has none.
 std::optional<fs::path> last_component(std::string const& text)
 {
-    fs::path path(text);
+    fs::path path = path_from_utf8(text);
     while ((!path.has_filename() || path.filename() == ".") && path.has_relative_path())
         path = path.parent_path();
     fs::path name = path.filename();
@@ -82,7 +77,7 @@ std::optional<std::string> extension_of(std::string const& path)
     auto const name = last_component(path);
     if (!name)
         return std::nullopt;
-    auto const extension = name->extension().string();
+    auto const extension = path_to_utf8(name->extension());
     if (extension.empty())
         return std::nullopt;
     return extension.substr(1);
@@ -173,7 +168,7 @@ NameAndExtension name_and_extension(std::string const& path)
 {
     NameAndExtension result;
     if (auto const name = last_component(path))
-        result.name = lossy_utf8(name->string());
+        result.name = lossy_utf8(path_to_utf8(*name));
     if (auto const extension = extension_of(path))
         result.extension = "." + lossy_utf8(*extension);
     return result;
@@ -195,8 +190,8 @@ FileFacts file_metadata(std::string const& path)
 {
     auto [name, extension] = name_and_extension(path);
     FileFacts facts { std::move(name), std::move(extension), std::nullopt };
-    if (auto const info = metadata(path); info && info->st_size >= 0)
-        facts.file_size = static_cast<std::uint64_t>(info->st_size);
+    if (auto const info = metadata(path))
+        facts.file_size = info->size;
     return facts;
 }
 
@@ -236,12 +231,12 @@ Result<void> open_item(shell::Opener& opener, std::string const& source)
 
 Result<void> open_data_location(AppState const& state, shell::Opener& opener)
 {
-    fs::path const db_path(state.db_path);
+    fs::path const db_path = path_from_utf8(state.db_path);
     // std::filesystem answers a root as its own parent; it has none.
     fs::path const folder = db_path.has_relative_path() ? db_path.parent_path() : fs::path();
     if (folder.empty())
         return failure("Invalid data path");
-    if (auto ok = opener.open_path(folder.string()); !ok)
+    if (auto ok = opener.open_path(path_to_utf8(folder)); !ok)
         return failure("Failed to open folder: " + ok.error());
     return {};
 }

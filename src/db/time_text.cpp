@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <set>
+
+#include "base/local_time.h"
 
 namespace quorvel::db {
 
@@ -20,6 +21,32 @@ constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
     unsigned const doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     unsigned const doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146'097 + static_cast<std::int64_t>(doe) - 719'468;
+}
+
+struct CivilDate {
+    std::int64_t year;
+    unsigned month, day;
+};
+
+// The proleptic Gregorian date of a day count since 1970-01-01 (the inverse
+// of days_from_civil, from the same source).
+constexpr CivilDate civil_from_days(std::int64_t z)
+{
+    z += 719'468;
+    std::int64_t const era = (z >= 0 ? z : z - 146'096) / 146'097;
+    auto const doe = static_cast<unsigned>(z - era * 146'097);
+    unsigned const yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+    unsigned const doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned const mp = (5 * doy + 2) / 153;
+    unsigned const d = doy - (153 * mp + 2) / 5 + 1;
+    unsigned const m = mp < 10 ? mp + 3 : mp - 9;
+    return { static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d };
+}
+
+// Division that rounds towards negative infinity, for times before 1970.
+constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
 constexpr bool is_leap(int y)
@@ -84,63 +111,91 @@ struct WallTime {
     int year, month, day, hour, minute, second;
 };
 
-// Every instant whose local wall clock shows `wall`; the earliest is taken.
-// Offsets in use within a day either side are the only candidates.
-std::optional<std::time_t> earliest_local_instant(WallTime const& wall)
+std::int64_t as_if_utc(WallTime const& wall)
 {
-    std::int64_t const as_utc = days_from_civil(wall.year, wall.month, wall.day) * SECONDS_PER_DAY + wall.hour * 3600
-        + wall.minute * 60 + wall.second;
-    std::set<long> offsets;
-    for (std::int64_t probe = as_utc - 27 * 3600; probe <= as_utc + 27 * 3600; probe += 3600) {
-        auto const t = static_cast<std::time_t>(probe);
-        std::tm local {};
-        if (localtime_r(&t, &local))
-            offsets.insert(local.tm_gmtoff);
+    return days_from_civil(wall.year, static_cast<unsigned>(wall.month), static_cast<unsigned>(wall.day))
+        * SECONDS_PER_DAY
+        + wall.hour * 3600 + wall.minute * 60 + wall.second;
+}
+
+// Every instant whose local wall clock shows `wall`; the earliest is taken.
+// Offsets in use within a day either side are the only candidates: an
+// instant shows `wall` exactly when the offset in force at it is the one that
+// separates the two.
+std::optional<std::int64_t> earliest_local_instant(std::int64_t wall_seconds)
+{
+    std::set<std::int64_t> offsets;
+    for (std::int64_t probe = wall_seconds - 27 * 3600; probe <= wall_seconds + 27 * 3600; probe += 3600) {
+        if (auto const offset = local_utc_offset(probe))
+            offsets.insert(*offset);
     }
-    std::optional<std::time_t> best;
-    for (long const offset : offsets) {
-        auto const t = static_cast<std::time_t>(as_utc - offset);
-        std::tm local {};
-        if (!localtime_r(&t, &local) || local.tm_gmtoff != offset)
-            continue;
-        if (local.tm_year + 1900 == wall.year && local.tm_mon + 1 == wall.month && local.tm_mday == wall.day
-            && local.tm_hour == wall.hour && local.tm_min == wall.minute && local.tm_sec == wall.second) {
-            if (!best || t < *best)
-                best = t;
-        }
+    std::optional<std::int64_t> best;
+    for (std::int64_t const offset : offsets) {
+        std::int64_t const t = wall_seconds - offset;
+        if (local_utc_offset(t) == offset && (!best || t < *best))
+            best = t;
     }
     return best;
 }
 
-std::tm local_date_of(TimePoint now)
+std::optional<std::int64_t> earliest_local_instant(WallTime const& wall)
 {
-    tzset();
-    auto const t = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count());
-    std::tm local {};
-    localtime_r(&t, &local);
-    return local;
+    return earliest_local_instant(as_if_utc(wall));
+}
+
+// A wall time the clock skipped, read with the offset in force a day before,
+// which puts it past the jump, as the clock went on.
+std::int64_t past_the_jump(std::int64_t wall_seconds)
+{
+    return wall_seconds - local_utc_offset(wall_seconds - SECONDS_PER_DAY).value_or(0);
+}
+
+// The local calendar date at `now`; UTC's when the system knows no offset.
+CivilDate local_date_of(TimePoint now)
+{
+    auto const t = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+    std::int64_t const local = t + local_utc_offset(t).value_or(0);
+    return civil_from_days(floor_div(local, SECONDS_PER_DAY));
 }
 
 Instant local_bound(TimePoint now, int hour, int minute, int second, int fallback_hour)
 {
-    std::tm const today = local_date_of(now);
-    WallTime wall { today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, hour, minute, second };
+    CivilDate const today = local_date_of(now);
+    WallTime wall { static_cast<int>(today.year), static_cast<int>(today.month), static_cast<int>(today.day), hour,
+        minute, second };
     if (auto t = earliest_local_instant(wall))
         return Instant { *t, 0 };
     wall.hour = fallback_hour;
     if (auto t = earliest_local_instant(wall))
         return Instant { *t, 0 };
-    // The whole hour is missing too (a zone that skipped a day): whatever the
-    // C library makes of it.
-    std::tm guess = today;
-    guess.tm_hour = fallback_hour;
-    guess.tm_min = minute;
-    guess.tm_sec = second;
-    guess.tm_isdst = -1;
-    return Instant { mktime(&guess), 0 };
+    // The whole hour is missing too (a zone that skipped more of the day).
+    return Instant { past_the_jump(as_if_utc(wall)), 0 };
 }
 
 } // namespace
+
+LocalClock local_clock(std::int64_t unix_seconds)
+{
+    std::int64_t const local = unix_seconds + local_utc_offset(unix_seconds).value_or(0);
+    std::int64_t const day = floor_div(local, SECONDS_PER_DAY);
+    CivilDate const date = civil_from_days(day);
+    auto const of_day = static_cast<int>(local - day * SECONDS_PER_DAY);
+    // 1970-01-01 was a Thursday.
+    auto const weekday = static_cast<int>(day - floor_div(day + 4, 7) * 7 + 4);
+    return { static_cast<int>(date.year), static_cast<int>(date.month), static_cast<int>(date.day), of_day / 3600,
+        of_day / 60 % 60, of_day % 60, weekday };
+}
+
+std::int64_t local_moment(int year, int month, int day, int hour, int minute, int second)
+{
+    std::int64_t const months = static_cast<std::int64_t>(year) * 12 + (month - 1);
+    std::int64_t const first = days_from_civil(floor_div(months, 12), static_cast<unsigned>(months - floor_div(months, 12) * 12 + 1), 1);
+    std::int64_t const wall_seconds = (first + day - 1) * SECONDS_PER_DAY + static_cast<std::int64_t>(hour) * 3600
+        + static_cast<std::int64_t>(minute) * 60 + second;
+    if (auto const t = earliest_local_instant(wall_seconds))
+        return *t;
+    return past_the_jump(wall_seconds);
+}
 
 TimePoint current_time()
 {
@@ -157,13 +212,13 @@ Instant to_instant(TimePoint t)
 std::string format_time_text(TimePoint t)
 {
     Instant const at = to_instant(t);
-    auto const tt = static_cast<std::time_t>(at.seconds);
-    std::tm utc {};
-    gmtime_r(&tt, &utc);
+    std::int64_t const day = floor_div(at.seconds, SECONDS_PER_DAY);
+    CivilDate const date = civil_from_days(day);
+    auto const of_day = static_cast<int>(at.seconds - day * SECONDS_PER_DAY);
 
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", utc.tm_year + 1900, utc.tm_mon + 1,
-        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d", static_cast<long long>(date.year),
+        date.month, date.day, of_day / 3600, of_day / 60 % 60, of_day % 60);
     std::string text(buffer, static_cast<std::size_t>(n));
     if (at.nanos != 0) {
         if (at.nanos % 1'000'000 == 0)

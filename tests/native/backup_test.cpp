@@ -1,20 +1,18 @@
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
 #include "commands/backup.h"
 #include "db/settings.h"
 #include "db/store.h"
 #include "support/fake_shell.h"
 #include "support/fixtures.h"
+#include "support/system.h"
 #include "support/temp_db.h"
 
 using namespace quorvel;
@@ -31,6 +29,8 @@ using quorvel::testing::read_file;
 using quorvel::testing::TempDb;
 using quorvel::testing::TempDir;
 using quorvel::testing::titled;
+using quorvel::testing::system_text_for;
+using quorvel::testing::Trouble;
 using quorvel::testing::write_file;
 namespace fs = std::filesystem;
 
@@ -44,16 +44,16 @@ Names names_in(fs::path const& folder)
 {
     Names names;
     for (auto const& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(quorvel::path_to_utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 unsigned mode_of(fs::path const& path)
 {
-    struct stat info { };
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
+    auto const mode = quorvel::testing::mode_of(path);
+    EXPECT_TRUE(mode) << path;
+    return mode.value_or(0);
 }
 
 // Every field set, so that a reader or writer that drops one is noticed.
@@ -106,13 +106,13 @@ protected:
 
     Result<std::string> export_to(fs::path const& path)
     {
-        dialogs.answer = path.string();
+        dialogs.answer = quorvel::path_to_utf8(path);
         return export_backup(state, dialogs);
     }
 
     Result<std::string> import_from(fs::path const& path)
     {
-        dialogs.answer = path.string();
+        dialogs.answer = quorvel::path_to_utf8(path);
         return import_backup(state, dialogs);
     }
 
@@ -247,10 +247,10 @@ TEST(BackupExport, RejectsInTheOrderOfItsSteps)
             "Failed to serialize backup: invalid UTF-8 byte at index 2: 0xFF",
             false },
         { "cancelled", nullptr, false, std::nullopt, "Export cancelled.", true },
-        { "a folder in the way", nullptr, false, "taken.json", "Failed to write backup file: Is a directory",
-            true },
+        { "a folder in the way", nullptr, false, "taken.json",
+            "Failed to write backup file: " + system_text_for(Trouble::IsAFolder), true },
         { "no such folder", nullptr, false, "missing/out.json",
-            "Failed to write backup file: No such file or directory", true },
+            "Failed to write backup file: " + system_text_for(Trouble::NoSuchFolder), true },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -276,12 +276,9 @@ TEST(BackupExport, RejectsInTheOrderOfItsSteps)
 }
 
 // Runs in a child process of its own: the limit must not reach other tests.
-[[noreturn]] void export_with_files_limited_to(rlim_t bytes, TempDb const& file, fs::path const& target)
+[[noreturn]] void export_with_files_limited_to(std::uint64_t bytes, TempDb const& file, fs::path const& target)
 {
-    rlimit const limit { bytes, bytes };
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    // Past the limit a write then fails with EFBIG instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    quorvel::testing::limit_file_sizes(bytes);
     FakeDialogs dialogs;
     dialogs.answer = target.string();
     auto const answer = export_backup(AppState { file.path() }, dialogs);
@@ -291,6 +288,8 @@ TEST(BackupExport, RejectsInTheOrderOfItsSteps)
 
 TEST(BackupDeathTest, AWriteThatFailsHalfWayLeavesTheOldFileAsItWas)
 {
+    if (auto const why = quorvel::testing::without(quorvel::testing::PosixFiles::SizeLimit))
+        GTEST_SKIP() << *why;
     TempDb file;
     {
         auto db = file.connect();
@@ -313,8 +312,12 @@ TEST(BackupDeathTest, AWriteThatFailsHalfWayLeavesTheOldFileAsItWas)
 
 TEST_F(BackupTest, ReplacingAFileKeepsItsLinkAndItsPermissions)
 {
-    mode_t const umask_now = ::umask(0);
-    ::umask(umask_now);
+    using quorvel::testing::PosixFiles;
+    for (auto const needed : { PosixFiles::Modes, PosixFiles::Links }) {
+        if (auto const why = quorvel::testing::without(needed))
+            GTEST_SKIP() << *why;
+    }
+    unsigned const umask_now = quorvel::testing::current_umask();
     std::string const long_name = std::string(250, 'b') + ".json";
 
     struct Case {
@@ -373,6 +376,23 @@ TEST_F(BackupTest, ReplacingAFileKeepsItsLinkAndItsPermissions)
             EXPECT_EQ(names_in(dir.path() / "real"), Names { fs::path(c.written).filename().string() });
         }
     }
+}
+
+TEST_F(BackupTest, AFolderNamedWithLettersBeyondAsciiTakesTheBackupAndGivesItBack)
+{
+    fs::path const named = folder.path() / quorvel::path_from_utf8("Zo\xC3\xAB \xC3\x85gren \xE6\x97\xA5\xE6\x9C\xAC");
+    fs::create_directory(named);
+    fs::path const target = named / quorvel::path_from_utf8("sauvegarde d\xE2\x80\x99\xC3\xA9t\xC3\xA9.json");
+    write_file(target, "the previous backup");
+    add(titled("kept"));
+
+    ASSERT_EQ(export_to(target).value(), "Backup exported successfully.");
+    // Replaced whole, with nothing left beside it.
+    EXPECT_TRUE(parse_backup(read_file(target)));
+    EXPECT_EQ(names_in(named), Names { quorvel::path_to_utf8(target.filename()) });
+
+    ASSERT_TRUE(db.exec("DELETE FROM items"));
+    EXPECT_EQ(import_from(target).value(), "Restored 1 item.");
 }
 
 TEST_F(BackupTest, ImportOfAnExportRestoresEveryItemAsItWas)
@@ -479,7 +499,8 @@ TEST(BackupImport, RejectsInTheOrderOfItsStepsAndWritesNothing)
     };
     Case const cases[] = {
         { "cancelled", good.dump(), true, false, "Import cancelled." },
-        { "no file", std::nullopt, false, false, "Failed to read backup file: No such file or directory" },
+        { "no file", std::nullopt, false, false,
+            "Failed to read backup file: " + system_text_for(Trouble::NoSuchFile) },
         { "not UTF-8", "{\"version\": \"\xff\"}", false, false,
             "Failed to read backup file: stream did not contain valid UTF-8" },
         { "an encoded surrogate", "{\"version\": \"\xed\xa0\x80\"}", false, false,
@@ -566,5 +587,5 @@ TEST(BackupImport, AFolderIsNoFileToRead)
     dialogs.answer = folder.path().string();
     auto const answer = import_backup(AppState { (folder.path() / "unused.db").string() }, dialogs);
     ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error(), "Failed to read backup file: Is a directory");
+    EXPECT_EQ(answer.error(), "Failed to read backup file: " + system_text_for(Trouble::IsAFolder));
 }

@@ -10,11 +10,20 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+
+TEST(CrashSafety, AKilledProgramKeepsEveryAcknowledgedWriteAndAnIntactDatabase)
+{
+    GTEST_SKIP() << "kills a forked child with SIGKILL: a POSIX system's test";
+}
+
+#else
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "commands/backup.h"
 #include "commands/commands.h"
@@ -211,3 +220,5 @@ TEST(CrashSafety, AKilledProgramKeepsEveryAcknowledgedWriteAndAnIntactDatabase)
     std::printf("crash safety: %d runs, %d acknowledged writes (%d imports) checked\n", RUNS, acknowledged_writes,
         acknowledged_imports);
 }
+
+#endif

@@ -6,7 +6,9 @@
 #include "db/store.h"
 #include "db/time_text.h"
 #include "support/fake_shell.h"
+#include "base/paths.h"
 #include "support/fixtures.h"
+#include "support/system.h"
 #include "support/temp_db.h"
 
 using namespace quorvel;
@@ -31,13 +33,14 @@ std::string prepare(TempDir const& dir, Made made, std::string const& name)
 {
     if (made == Made::Nothing)
         return name;
-    fs::path const path = dir.path() / name;
+    // Names are the program's UTF-8 text on every system.
+    fs::path const path = dir.path() / path_from_utf8(name);
     fs::create_directories(path.parent_path());
     if (made == Made::File)
         write_file(path, "x");
     if (made == Made::Folder)
         fs::create_directory(path);
-    return path.string();
+    return path_to_utf8(path);
 }
 
 } // namespace
@@ -102,11 +105,6 @@ TEST(FilesFacts, TakesNameAndExtensionFromTheTextAndSizeFromTheDisk)
     fs::path const deleted = dir.path() / "gone.txt";
     write_file(deleted, "bye");
     fs::remove(deleted);
-    fs::path const invalid = dir.path() / "caf\xE9.t\xFFt";
-    write_file(invalid, "1234567");
-    // A link whose own length differs from the file's, to tell which was read.
-    fs::path const link = dir.path() / "link-to-report-with-a-long-name";
-    fs::create_symlink(report, link);
 
     struct Case {
         std::string path;
@@ -116,16 +114,16 @@ TEST(FilesFacts, TakesNameAndExtensionFromTheTextAndSizeFromTheDisk)
     };
     Case const cases[] = {
         { report.string(), "Report.PDF", ".PDF", 5 },
-        { link.string(), "link-to-report-with-a-long-name", std::nullopt, 5 },
         { deleted.string(), "gone.txt", ".txt", std::nullopt },
-        { invalid.string(), "caf\xEF\xBF\xBD.t\xEF\xBF\xBDt", ".t\xEF\xBF\xBDt", 7 },
         { (dir.path() / ".bashrc").string(), ".bashrc", std::nullopt, std::nullopt },
         { (dir.path() / "backup.tar.gz").string(), "backup.tar.gz", ".gz", std::nullopt },
         { (dir.path() / "draft.").string(), "draft.", ".", std::nullopt },
         { "relative/notes.md", "notes.md", ".md", std::nullopt },
         // Never the size of the file named by the part before the NUL.
         { report.string() + "\0x"s, "Report.PDF\0x"s, ".PDF\0x"s, std::nullopt },
-        { (dir.path() / "gone" / "..").string(), std::nullopt, std::nullopt, std::nullopt },
+        // No name; a size only where ".." is read from the text (the folder's).
+        { (dir.path() / "gone" / "..").string(), std::nullopt, std::nullopt,
+            quorvel::testing::dot_dot_is_read_from_the_text() ? std::optional<std::uint64_t>(0) : std::nullopt },
     };
     for (auto const& c : cases) {
         FileFacts const facts = file_metadata(c.path);
@@ -133,6 +131,32 @@ TEST(FilesFacts, TakesNameAndExtensionFromTheTextAndSizeFromTheDisk)
         EXPECT_EQ(facts.file_extension, c.extension) << c.path;
         EXPECT_EQ(facts.file_size, c.size) << c.path;
     }
+}
+
+TEST(FilesFacts, ALinkIsFollowedAndANameThatIsNotTextIsReplacedWhereItCannotBeRead)
+{
+    using quorvel::testing::PosixFiles;
+    for (auto const needed : { PosixFiles::Links, PosixFiles::ByteNames }) {
+        if (auto const why = quorvel::testing::without(needed))
+            GTEST_SKIP() << *why;
+    }
+    TempDir dir;
+    fs::path const report = dir.path() / "Report.PDF";
+    write_file(report, "hello");
+    fs::path const invalid = dir.path() / "caf\xE9.t\xFFt";
+    write_file(invalid, "1234567");
+    // A link whose own length differs from the file's, to tell which was read.
+    fs::path const link = dir.path() / "link-to-report-with-a-long-name";
+    fs::create_symlink(report, link);
+
+    FileFacts const linked = file_metadata(link.string());
+    EXPECT_EQ(linked.file_name, "link-to-report-with-a-long-name");
+    EXPECT_EQ(linked.file_extension, std::nullopt);
+    EXPECT_EQ(linked.file_size, 5u);
+    FileFacts const bytes = file_metadata(invalid.string());
+    EXPECT_EQ(bytes.file_name, "caf\xEF\xBF\xBD.t\xEF\xBF\xBDt");
+    EXPECT_EQ(bytes.file_extension, ".t\xEF\xBF\xBDt");
+    EXPECT_EQ(bytes.file_size, 7u);
 }
 
 TEST(FilesFacts, AFolderWithATrailingSeparatorIsNamedAfterTheFolder)
@@ -168,8 +192,6 @@ TEST(FilesExists, WebAddressesByPrefixPathsByTheDisk)
     TempDir dir;
     fs::path const file = dir.path() / "here.txt";
     write_file(file, "x");
-    fs::path const broken = dir.path() / "broken-link";
-    fs::create_symlink(dir.path() / "nowhere", broken);
 
     struct Case {
         std::string source;
@@ -182,12 +204,21 @@ TEST(FilesExists, WebAddressesByPrefixPathsByTheDisk)
         { file.string(), true },
         { dir.path().string(), true },
         { (dir.path() / "missing.txt").string(), false },
-        { broken.string(), false },
         { file.string() + "\0tail"s, false },
         { "", false },
     };
     for (auto const& c : cases)
         EXPECT_EQ(source_exists(c.source), c.exists) << c.source;
+}
+
+TEST(FilesExists, ABrokenLinkNamesNothing)
+{
+    if (auto const why = quorvel::testing::without(quorvel::testing::PosixFiles::Links))
+        GTEST_SKIP() << *why;
+    TempDir dir;
+    fs::path const broken = dir.path() / "broken-link";
+    fs::create_symlink(dir.path() / "nowhere", broken);
+    EXPECT_FALSE(source_exists(broken.string()));
 }
 
 class FilesRelocate : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The rules of the source layout, checked on the sources and the build's own
 // compile commands: arrows only point down (app -> commands -> db -> base,
-// app -> shell -> base), and only the desktop backend sees a toolkit.
+// app -> shell -> base), only the desktop backend sees a toolkit, and only the
+// platform layer knows which system it is built for.
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +20,12 @@ namespace {
 
 fs::path const SOURCES = fs::path(QUORVEL_SOURCE_DIR) / "src";
 
-// The folders of the desktop backend: the only ones that may use a toolkit
+// The folders of the desktop backends: the only ones that may use a toolkit
 // or the system's desktop libraries.
 bool in_backend(std::string const& relative)
 {
-    return relative.starts_with("shell/gtk/") || relative.starts_with("shell/xdg/");
+    return relative.starts_with("shell/gtk/") || relative.starts_with("shell/xdg/")
+        || relative.starts_with("shell/win32/");
 }
 
 // "shell/desktop.h", not "shell/gtk/app_shell.h": what every backend shares.
@@ -52,6 +54,8 @@ bool may_include(std::string const& file, std::string const& include)
         return any_of({ "base/", "shell/gtk/", "shell/xdg/" }) || is_neutral_shell(include);
     if (file.starts_with("shell/xdg/"))
         return any_of({ "base/", "shell/xdg/" }) || is_neutral_shell(include);
+    if (file.starts_with("shell/win32/"))
+        return any_of({ "base/", "shell/win32/" }) || is_neutral_shell(include);
     if (file.starts_with("shell/"))
         return any_of({ "base/" }) || is_neutral_shell(include);
     // The program's own files at the top: everything but the backend.
@@ -114,4 +118,42 @@ TEST(Layout, OnlyTheBackendIsCompiledWithADesktopsHeaders)
         }
     }
     EXPECT_GT(checked, 0u) << "no compile command for a file under " << SOURCES;
+}
+
+TEST(Layout, OnlyThePlatformLayerKnowsWhichSystemItIsBuiltFor)
+{
+    // The system is chosen by which files the build compiles, never by the
+    // preprocessor; only those files see a system's own headers.
+    std::regex const system_test(R"(^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|WIN32|__MINGW\w*|_MSC_VER|__linux__|__unix__|__APPLE__|_POSIX\w*)\b)");
+    std::regex const system_header(R"(^\s*#\s*include\s*<(windows|bcrypt|shlobj|knownfolders|unistd|fcntl|sys/\w+)\.h>)");
+    auto const platform_file = [](std::string const& relative) {
+        return relative.starts_with("src/shell/") || relative.ends_with("_windows.cpp")
+            || relative == "src/base/win32_text.cpp" || relative == "src/base/files.cpp"
+            || relative == "src/base/random.cpp" || relative == "src/base/local_time.cpp"
+            || relative == "src/base/paths.cpp" || relative.starts_with("tests/native/support/system_")
+            || (relative.starts_with("tests/native/windows_") && relative.ends_with("_test.cpp"));
+    };
+    fs::path const root(QUORVEL_SOURCE_DIR);
+    std::size_t files = 0;
+    // The benchmarks are built for Linux alone.
+    for (auto const* folder : { "src", "tests/native", "tools" }) {
+        if (!fs::exists(root / folder))
+            continue;
+        for (auto const& entry : fs::recursive_directory_iterator(root / folder)) {
+            auto const extension = entry.path().extension();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
+                continue;
+            ++files;
+            auto const relative = fs::relative(entry.path(), root).generic_string();
+            std::ifstream in(entry.path());
+            std::string line;
+            while (std::getline(in, line)) {
+                EXPECT_FALSE(std::regex_search(line, system_test)) << relative << ": " << line;
+                if (!platform_file(relative)) {
+                    EXPECT_FALSE(std::regex_search(line, system_header)) << relative << ": " << line;
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 0u) << "no sources under " << root;
 }

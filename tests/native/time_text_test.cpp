@@ -5,7 +5,6 @@
 
 using namespace quorvel::db;
 using quorvel::testing::at;
-using quorvel::testing::ScopedTimeZone;
 using quorvel::testing::utc_text;
 
 namespace {
@@ -134,7 +133,7 @@ class DayBounds : public ::testing::TestWithParam<DayCase> { };
 TEST_P(DayBounds, FollowTheLocalCalendarDay)
 {
     auto const& c = GetParam();
-    ScopedTimeZone zone(c.zone);
+    QUORVEL_IN_TIME_ZONE(c.zone);
     EXPECT_EQ(utc_text(start_of_today(at(c.now))), c.start);
     EXPECT_EQ(utc_text(end_of_today(at(c.now))), c.end);
 }
@@ -159,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(Zones, DayBounds,
         // 00:00:00 happened twice (the clock went back at 00:01): the earlier one.
         DayCase {
             "America/St_Johns", "2006-10-29T15:00:00Z", "2006-10-29T02:30:00+00:00", "2006-10-30T03:29:59+00:00" },
+        // Midnight did not exist (00:00 became 01:00), by this year's rules.
+        DayCase {
+            "America/Havana", "2024-03-10T15:00:00Z", "2024-03-10T05:00:00+00:00", "2024-03-11T03:59:59+00:00" },
+        // 00:00 to 00:59:59 happened twice (01:00 became 00:00): the earlier midnight.
+        DayCase {
+            "America/Havana", "2024-11-03T15:00:00Z", "2024-11-03T04:00:00+00:00", "2024-11-04T04:59:59+00:00" },
+        // An ordinary summer day and the day the clocks went forward.
+        DayCase {
+            "America/New_York", "2024-07-04T12:00:00Z", "2024-07-04T04:00:00+00:00", "2024-07-05T03:59:59+00:00" },
+        DayCase {
+            "America/New_York", "2024-03-10T12:00:00Z", "2024-03-10T05:00:00+00:00", "2024-03-11T03:59:59+00:00" },
         // A rule that jumps from 23:00 to midnight: 23:59:59 does not occur, 22:59:59 ends the day.
         DayCase { "XST3XDT,M3.2.0/23,M11.1.0/1", "2024-03-10T15:00:00Z", "2024-03-10T03:00:00+00:00",
             "2024-03-11T01:59:59+00:00" }));

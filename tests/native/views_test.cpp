@@ -8,7 +8,6 @@
 
 using namespace quorvel::db;
 using quorvel::testing::at;
-using quorvel::testing::ScopedTimeZone;
 using quorvel::testing::TempDb;
 
 namespace {
@@ -72,7 +71,7 @@ TEST_F(ViewsTest, UnknownViewNamesAreRejectedAsSent)
 
 TEST_F(ViewsTest, EachViewSelectsAndOrdersAsItsRuleSays)
 {
-    ScopedTimeZone zone("UTC");
+    QUORVEL_IN_TIME_ZONE("UTC");
     TimePoint const now = at("2024-06-15T12:00:00Z");
     put({ .title = "inbox" });
     put({ .title = "inbox someday", .category = "someday" });
@@ -127,7 +126,7 @@ class ViewsAroundMidnight : public ViewsTest, public ::testing::WithParamInterfa
 TEST_P(ViewsAroundMidnight, TheLocalDayDecides)
 {
     auto const& c = GetParam();
-    ScopedTimeZone zone(c.zone);
+    QUORVEL_IN_TIME_ZONE(c.zone);
     put({ .title = "late today", .status = "scheduled", .scheduled_at = c.late_today });
     put({ .title = "early tomorrow", .status = "scheduled", .scheduled_at = c.early_tomorrow });
     EXPECT_EQ(view("today", at(c.now)), (Titles { "late today" }));
@@ -151,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, ViewsAroundMidnight,
 
 TEST_F(ViewsTest, OnADayWithoutMidnightTheDayStartsAtOne)
 {
-    ScopedTimeZone zone("America/Sao_Paulo");
+    QUORVEL_IN_TIME_ZONE("America/Sao_Paulo");
     TimePoint const now = at("2018-11-04T15:00:00Z");
     // 00:59:59 local on the 3rd (-03:00) and 01:00:00 local on the 4th (-02:00).
     put({ .title = "before the day",
@@ -167,7 +166,7 @@ TEST_F(ViewsTest, OnADayWithoutMidnightTheDayStartsAtOne)
 
 TEST_F(ViewsTest, CountsPutEachItemInTheOneCategoryThePageGivesIt)
 {
-    ScopedTimeZone zone("UTC");
+    QUORVEL_IN_TIME_ZONE("UTC");
     TimePoint const now = at("2024-06-15T12:00:00Z");
     struct Case {
         Spec item;

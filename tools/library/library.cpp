@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/paths.h"
 #include "db/connection.h"
 #include "db/ids.h"
 #include "db/schema.h"
@@ -122,15 +123,13 @@ std::string page_time(db::TimePoint moment)
 {
     auto const millis = std::chrono::floor<std::chrono::milliseconds>(moment);
     auto const seconds = std::chrono::floor<std::chrono::seconds>(millis);
-    std::time_t const whole = std::chrono::system_clock::to_time_t(seconds);
-    std::tm parts {};
-    gmtime_r(&whole, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    // The native writer's text of the whole second, without its "+00:00".
+    std::string text = db::format_time_text(seconds);
+    text.resize(text.size() - 6);
     auto const fraction = static_cast<int>((millis - seconds).count());
-    char out[40];
-    std::snprintf(out, sizeof out, "%s.%03dZ", text, fraction);
-    return out;
+    char out[8];
+    std::snprintf(out, sizeof out, ".%03dZ", fraction);
+    return text + out;
 }
 
 std::optional<std::string> text_or_none(std::string_view text)
@@ -203,12 +202,12 @@ std::vector<db::Item> generated_library(db::TimePoint now, std::size_t count)
 Result<std::int64_t> fill_database(std::string const& path, std::vector<db::Item> const& items,
     db::SettingsMap const& settings)
 {
-    auto const folder = std::filesystem::path(path).parent_path();
+    auto const folder = path_from_utf8(path).parent_path();
     std::error_code error;
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
     if (error)
-        return failure("Cannot make the folder " + folder.string() + ": " + error.message());
+        return failure("Cannot make the folder " + path_to_utf8(folder) + ": " + error.message());
     auto connection = db::open_connection(path);
     if (!connection)
         return failure(connection.error());

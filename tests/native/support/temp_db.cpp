@@ -1,21 +1,18 @@
 #include "support/temp_db.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "db/schema.h"
+#include "support/system.h"
 
 namespace quorvel::testing {
 
 TempDir::TempDir()
+    : m_path(make_temporary_folder())
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    m_path = pattern;
 }
 
 TempDir::~TempDir()
@@ -51,17 +48,12 @@ ScopedTimeZone::ScopedTimeZone(char const* zone)
 {
     if (char const* old = std::getenv("TZ"))
         m_previous = old;
-    setenv("TZ", zone, 1);
-    tzset();
+    m_why_not = enter_time_zone(zone);
 }
 
 ScopedTimeZone::~ScopedTimeZone()
 {
-    if (m_previous)
-        setenv("TZ", m_previous->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    leave_time_zone(m_previous);
 }
 
 db::TimePoint at(std::string const& text)

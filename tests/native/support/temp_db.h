@@ -39,7 +39,10 @@ private:
     std::string m_path;
 };
 
-// Sets TZ for the life of the object and restores the old value after.
+// Puts the process in a time zone (a TZ value) for the life of the object
+// and back after, where the system lets a process change its zone; where it
+// does not (Windows), the process must have started in it. Use it through
+// QUORVEL_IN_TIME_ZONE, which skips the test when the zone cannot be had.
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(char const* zone);
@@ -47,9 +50,19 @@ public:
     ScopedTimeZone(ScopedTimeZone const&) = delete;
     ScopedTimeZone& operator=(ScopedTimeZone const&) = delete;
 
+    bool entered() const { return !m_why_not; }
+    std::string const& why_not() const { return *m_why_not; }
+
 private:
     std::optional<std::string> m_previous;
+    std::optional<std::string> m_why_not;
 };
+
+// The rest of the test runs in `zone`, or the test is skipped with the reason.
+#define QUORVEL_IN_TIME_ZONE(zone)                                                                                     \
+    ::quorvel::testing::ScopedTimeZone const quorvel_time_zone_(zone);                                                 \
+    if (!quorvel_time_zone_.entered())                                                                                 \
+    GTEST_SKIP() << quorvel_time_zone_.why_not()
 
 // A moment from RFC 3339 text; the test fails when the text is not one.
 db::TimePoint at(std::string const& text);
