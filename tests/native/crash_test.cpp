@@ -12,25 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-
-TEST(CrashSafety, AKilledProgramKeepsEveryAcknowledgedWriteAndAnIntactDatabase)
-{
-    GTEST_SKIP() << "kills a forked child with SIGKILL: a POSIX system's test";
-}
-
-#else
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "commands/backup.h"
 #include "commands/commands.h"
 #include "db/schema.h"
 #include "db/store.h"
 #include "support/fake_shell.h"
 #include "support/fixtures.h"
+#include "support/system.h"
 #include "support/temp_db.h"
 
 using namespace quorvel;
@@ -40,14 +28,6 @@ namespace {
 
 constexpr int RUNS = 20;
 constexpr std::size_t IMPORT_SIZE = 300;
-
-void report(int pipe, std::string const& line)
-{
-    // One write of less than PIPE_BUF arrives whole or not at all.
-    auto const text = line + "\n";
-    if (::write(pipe, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        _exit(3);
-}
 
 db::Item import_item(int round, std::size_t index)
 {
@@ -65,7 +45,8 @@ db::Item import_item(int round, std::size_t index)
 // The child: writes until it is killed, acknowledging each write once the
 // command has answered success. "add ID SEQ", "update ID SEQ", "setting
 // KEY SEQ", "import ROUND".
-[[noreturn]] void write_until_killed(std::string const& db_path, fs::path const& folder, int pipe, unsigned seed)
+[[noreturn]] void write_until_killed(
+    std::string const& db_path, fs::path const& folder, quorvel::testing::Report const& report, unsigned seed)
 {
     std::mt19937 random(seed);
     AppState const state { db_path };
@@ -85,25 +66,25 @@ db::Item import_item(int round, std::size_t index)
             quorvel::testing::write_file(path, *commands::backup_text({ items, {}, "1.0.0", "2024-06-01T09:00:00+00:00" }));
             dialogs.answer = path.string();
             if (commands::dispatch(context, "import_backup", Json::object()))
-                report(pipe, "import " + std::to_string(seq));
+                report("import " + std::to_string(seq));
         } else if (pick <= 3) {
             auto const key = "crash_" + std::to_string(random() % 4);
             Json const args { { "key", key }, { "value", std::to_string(seq) } };
             if (commands::dispatch(context, "save_setting", args))
-                report(pipe, "setting " + key + " " + std::to_string(seq));
+                report("setting " + key + " " + std::to_string(seq));
         } else if (pick <= 7 || ids.empty()) {
             Json const args { { "item", { { "title", std::to_string(seq) }, { "item_type", "task" }, { "category", "do" } } } };
             auto const added = commands::dispatch(context, "add_item", args);
             if (added) {
                 auto const id = Json::parse(added->text()).at("id").get<std::string>();
                 ids.push_back(id);
-                report(pipe, "add " + id + " " + std::to_string(seq));
+                report("add " + id + " " + std::to_string(seq));
             }
         } else {
             auto const& id = ids[random() % ids.size()];
             Json const args { { "update", { { "id", id }, { "title", std::to_string(seq) } } } };
             if (commands::dispatch(context, "update_item_cmd", args))
-                report(pipe, "update " + id + " " + std::to_string(seq));
+                report("update " + id + " " + std::to_string(seq));
         }
     }
 }
@@ -115,12 +96,8 @@ struct Acknowledged {
     int writes = 0;
 };
 
-Acknowledged read_acknowledgements(int pipe)
+Acknowledged read_acknowledgements(std::string const& text)
 {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
     Acknowledged acknowledged;
     std::istringstream lines(text);
     for (std::string kind; lines >> kind;) {
@@ -163,22 +140,13 @@ TEST(CrashSafety, AKilledProgramKeepsEveryAcknowledgedWriteAndAnIntactDatabase)
         SCOPED_TRACE("run " + std::to_string(run));
         quorvel::testing::TempDb file;
         quorvel::testing::TempDir folder;
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t const child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            write_until_killed(file.path(), folder.path(), fds[1], static_cast<unsigned>(random()));
-        }
-        ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 900));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
-        auto const acknowledged = read_acknowledgements(fds[0]);
-        ::close(fds[0]);
+        auto const reports = quorvel::testing::run_and_kill(std::chrono::milliseconds(100 + random() % 900),
+            [&, seed = static_cast<unsigned>(random())](quorvel::testing::Report const& report) {
+                write_until_killed(file.path(), folder.path(), report, seed);
+            });
+        if (!reports)
+            GTEST_SKIP() << "this system cannot start a child process and kill it with SIGKILL";
+        auto const acknowledged = read_acknowledgements(*reports);
         acknowledged_writes += acknowledged.writes;
         acknowledged_imports += static_cast<int>(acknowledged.imports.size());
 
@@ -220,5 +188,3 @@ TEST(CrashSafety, AKilledProgramKeepsEveryAcknowledgedWriteAndAnIntactDatabase)
     std::printf("crash safety: %d runs, %d acknowledged writes (%d imports) checked\n", RUNS, acknowledged_writes,
         acknowledged_imports);
 }
-
-#endif

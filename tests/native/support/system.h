@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,5 +56,13 @@ enum class Trouble {
     NoSuchFile,
 };
 std::string system_text_for(Trouble);
+
+// Runs `work` in a child process of its own and kills it with SIGKILL once
+// `delay` has passed; `work` reports through the function it is given (each
+// report arrives whole or not at all) and never returns. Answers every
+// report, in order, once the child is gone, or nothing where the system
+// cannot start and kill such a child (Windows).
+using Report = std::function<void(std::string const&)>;
+std::optional<std::string> run_and_kill(std::chrono::milliseconds delay, std::function<void(Report const&)> const& work);
 
 } // namespace quorvel::testing

@@ -9,6 +9,9 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "base/text.h"
 
@@ -74,6 +77,39 @@ std::string system_text_for(Trouble trouble)
 bool dot_dot_is_read_from_the_text()
 {
     return false;
+}
+
+std::optional<std::string> run_and_kill(std::chrono::milliseconds delay, std::function<void(Report const&)> const& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    pid_t const child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("cannot start a child process");
+    if (child == 0) {
+        ::close(fds[0]);
+        work([pipe = fds[1]](std::string const& line) {
+            // One write of less than PIPE_BUF arrives whole or not at all.
+            auto const text = line + "\n";
+            if (::write(pipe, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+                _exit(3);
+        });
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::this_thread::sleep_for(delay);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::string reports;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        reports.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        throw std::runtime_error("the child ended before it was killed");
+    return reports;
 }
 
 } // namespace quorvel::testing

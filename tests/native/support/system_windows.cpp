@@ -135,4 +135,9 @@ bool dot_dot_is_read_from_the_text()
     return true;
 }
 
+std::optional<std::string> run_and_kill(std::chrono::milliseconds, std::function<void(Report const&)> const&)
+{
+    return std::nullopt;
+}
+
 } // namespace quorvel::testing
