@@ -14,7 +14,7 @@ namespace {
 
 class ViewsTest : public ::testing::Test {
 protected:
-    struct Spec {
+    struct Row {
         std::string title;
         std::string status = "inbox";
         std::optional<std::string> scheduled_at = std::nullopt;
@@ -24,16 +24,16 @@ protected:
     };
 
     // Writes the row directly, so that any combination of fields can be set up.
-    void put(Spec const& spec)
+    void put(Row const& row)
     {
         NewItem item;
-        item.title = spec.title;
-        item.category = spec.category;
-        item.scheduled_at = spec.scheduled_at;
+        item.title = row.title;
+        item.category = row.category;
+        item.scheduled_at = row.scheduled_at;
         auto added = insert_item(db, item);
         ASSERT_TRUE(added) << added.error();
         ASSERT_TRUE(db.run("UPDATE items SET status = ?1, snoozed_until = ?2, reminder_fired = ?3 WHERE id = ?4",
-            spec.status, spec.snoozed_until, std::int64_t { spec.fired }, added->id));
+            row.status, row.snoozed_until, std::int64_t { row.fired }, added->id));
     }
 
     std::vector<std::string> titles(quorvel::Result<std::vector<Item>> const& items)
@@ -169,7 +169,7 @@ TEST_F(ViewsTest, CountsPutEachItemInTheOneCategoryThePageGivesIt)
     QUORVEL_IN_TIME_ZONE("UTC");
     TimePoint const now = at("2024-06-15T12:00:00Z");
     struct Case {
-        Spec item;
+        Row item;
         ViewCounts expected;
     };
     Case const cases[] = {

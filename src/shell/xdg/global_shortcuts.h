@@ -22,7 +22,7 @@ public:
     struct Definition {
         std::string id; // "quick-capture"
         std::string description; // shown by the desktop
-        std::string preferred_trigger; // "CTRL+SHIFT+l", in the shortcuts specification's form
+        std::string preferred_trigger; // "CTRL+SHIFT+l", in the form the portal takes triggers
     };
 
     // `on_press` runs on the main loop once per press; `on_state` after each
