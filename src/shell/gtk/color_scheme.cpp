@@ -1,4 +1,5 @@
 #include "shell/gtk/color_scheme.h"
+#include "shell/xdg/portal.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -11,8 +12,9 @@ namespace quorvel::shell::gtk {
 
 namespace {
 
-constexpr char const* PORTAL_SERVICE = "org.freedesktop.portal.Desktop";
-constexpr char const* PORTAL_PATH = "/org/freedesktop/portal/desktop";
+using xdg::PORTAL_PATH;
+using xdg::PORTAL_SERVICE;
+
 constexpr char const* SETTINGS_INTERFACE = "org.freedesktop.portal.Settings";
 constexpr char const* APPEARANCE = "org.freedesktop.appearance";
 constexpr char const* COLOR_SCHEME = "color-scheme";

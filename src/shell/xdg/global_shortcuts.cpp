@@ -1,4 +1,5 @@
 #include "shell/xdg/global_shortcuts.h"
+#include "shell/xdg/portal.h"
 
 #include <gio/gio.h>
 
@@ -9,8 +10,6 @@ namespace quorvel::shell::xdg {
 
 namespace {
 
-constexpr char const* PORTAL_SERVICE = "org.freedesktop.portal.Desktop";
-constexpr char const* PORTAL_PATH = "/org/freedesktop/portal/desktop";
 constexpr char const* SHORTCUTS_INTERFACE = "org.freedesktop.portal.GlobalShortcuts";
 constexpr char const* REQUEST_INTERFACE = "org.freedesktop.portal.Request";
 constexpr char const* SESSION_INTERFACE = "org.freedesktop.portal.Session";
