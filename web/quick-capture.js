@@ -12,7 +12,8 @@ import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
 import { answerForShell, watchShellDrags } from "./components/shell-drags.js";
 import { initMenu } from "./components/menu.js";
-import { refreshPresetLabels } from "./components/moment-choice.js";
+import { confirmMoment, refreshPresetLabels } from "./components/moment-choice.js";
+import { attachTimeChip } from "./components/time-chip.js";
 import { applyThemeOf, THEME_CHANGED } from "./theme.js";
 import { formatTime, resolveSchedule } from "./utils/date-utils.js";
 
@@ -36,6 +37,9 @@ const pill = document.getElementById("clipboard-suggestion");
 const pillLabel = pill.querySelector(".qc-pill-label");
 const pillSource = pill.querySelector(".qc-pill-source");
 const enterTime = document.querySelector(`.qc-btn[data-schedule="${ENTER_KEY_PRESET}"] .qc-btn-time`);
+// A time typed at the end of the line is what Enter saves with; several
+// dropped items keep their own titles, so nothing is read from the field then.
+const timeChip = attachTimeChip(input, document.getElementById("qc-time-chip"), { active: () => !input.readOnly });
 
 // The last clipboard text that was recognised; it outlives a hidden window.
 let rememberedText = null;
@@ -50,6 +54,7 @@ let dropped = null;
 function forgetDropped() {
   dropped = null;
   input.readOnly = false;
+  timeChip.update();
 }
 
 // One dropped item shows its title, which may still be changed; several say
@@ -61,6 +66,7 @@ async function receiveDrop(payload) {
   hidePill();
   input.value = pending.length === 1 ? pending[0].title : TEXT_SEVERAL_DROPPED(pending.length);
   input.readOnly = pending.length > 1;
+  timeChip.reset();
   input.focus();
 }
 
@@ -69,8 +75,7 @@ function factOrNull(value) {
   return value === undefined || value === null || value === "" || value === 0 ? null : value;
 }
 
-function storeDropped(item, title, presetKey) {
-  const moment = resolveSchedule(presetKey);
+function storeDropped(item, title, moment) {
   return addItem({
     title,
     item_type: item.item_type || "task",
@@ -140,8 +145,9 @@ async function checkClipboard({ quiet }) {
 }
 
 function onOpened() {
-  forgetDropped();
   input.value = "";
+  forgetDropped();
+  timeChip.reset();
   input.focus();
   hidePill();
   showEnterTime();
@@ -152,6 +158,7 @@ function onOpened() {
 function takeSuggestion() {
   if (rememberedText === null) return;
   input.value = rememberedText;
+  timeChip.update();
   input.focus();
   hidePill();
 }
@@ -160,7 +167,7 @@ function hideWindow() {
   currentWindow.hide().catch((error) => console.error(LOG_HIDE, error));
 }
 
-async function store(text, presetKey) {
+async function store(text, moment) {
   let itemType = "task";
   let category = "do";
   const source = isSource(text) ? text : null;
@@ -169,7 +176,6 @@ async function store(text, presetKey) {
     itemType = guess.item_type;
     category = guess.category;
   }
-  const moment = resolveSchedule(presetKey);
   await addItem({
     title: text,
     item_type: itemType,
@@ -180,22 +186,32 @@ async function store(text, presetKey) {
   });
 }
 
-async function save(presetKey) {
+// Enter saves at the time typed at the end of the line when there is one,
+// and tomorrow otherwise; a button saves at its own time. Either way a time
+// phrase the chip shows leaves the title. A typed time already past asks.
+async function save(presetKey, { typedTime = false } = {}) {
   const text = input.value.trim();
   if (!text || saving) return;
   saving = true;
+  const phrase = timeChip.current();
+  const title = phrase ? phrase.title : text;
+  const moment = phrase && typedTime ? phrase.moment : resolveSchedule(presetKey);
   try {
+    if (phrase && typedTime && moment !== null && !(await confirmMoment(moment))) {
+      input.focus();
+      return;
+    }
     if (dropped) {
       // A single item takes the title as typed. What was added stays added:
       // a retry adds only the rest.
       const single = dropped.length === 1;
       while (dropped.length > 0) {
-        await storeDropped(dropped[0], single ? text : dropped[0].title, presetKey);
+        await storeDropped(dropped[0], single ? title : dropped[0].title, moment);
         dropped.shift();
       }
       forgetDropped();
     } else {
-      await store(text, presetKey);
+      await store(title, moment);
     }
   } catch (error) {
     // The line stays in the field for another try.
@@ -206,6 +222,7 @@ async function save(presetKey) {
   }
   hideWindow();
   input.value = "";
+  timeChip.reset();
   hidePill();
   // The main window re-reads its view and counts on this event, quietly.
   emit(ITEMS_CHANGED_EVENT).catch((error) => console.error(LOG_NOTIFY, error));
@@ -218,7 +235,7 @@ function onKeyDown(event) {
     hideWindow();
   } else if (event.key === "Enter") {
     event.preventDefault();
-    save(ENTER_KEY_PRESET);
+    save(ENTER_KEY_PRESET, { typedTime: true });
   }
 }
 

@@ -9,7 +9,7 @@ const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { local, mockClock, utc } = await import("./support/clock.js");
 const { formatTime } = await import("../../web/utils/date-utils.js");
-const { answerCommands, click, commandNames, installPage, press, settle, until } = await import("./support/page.js");
+const { answerCommands, answerDialogs, click, commandNames, installPage, press, settle, until } = await import("./support/page.js");
 
 const DETECTED = { item_type: "link", category: "read" };
 const answers = {};
@@ -361,6 +361,104 @@ describe("theme and the default button", () => {
     assert.equal(tomorrow.querySelector(".qc-btn-label").textContent, "Tomorrow");
     assert.equal(tomorrow.querySelector(".qc-btn-time").textContent, formatTime(local("2024-06-13 09:00")));
     assert.equal(document.querySelectorAll(".qc-btn-default").length, 1);
+  });
+});
+
+describe("a time typed at the end of the line", () => {
+  const chip = () => document.getElementById("qc-time-chip");
+  const type = (text) => {
+    field().value = text;
+    field().setSelectionRange(text.length, text.length);
+    field().dispatchEvent(new window.Event("input", { bubbles: true }));
+  };
+
+  beforeEach(() => {
+    answerWith({});
+    type("");
+    sent.length = 0;
+  });
+
+  test("shows at once on the chip, and Enter saves at it with the title without it", async (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    type("call the dentist tomorrow 6pm");
+    assert.equal(chip().hidden, false);
+    assert.equal(chip().querySelector(".time-chip-when").textContent, `Tomorrow ${formatTime(local("2024-06-13 18:00"))}`);
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(
+      added().map((item) => [item.title, item.scheduled_at, item.category]),
+      [["call the dentist", utc("2024-06-13 18:00"), "do"]],
+    );
+    assert.equal(field().value, "");
+    assert.equal(chip().hidden, true);
+  });
+
+  test("someday typed saves to Someday; a link keeps itself as title and source", async (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    await enter("learn the banjo someday");
+    await enter("https://example.org/talk next week");
+    assert.deepEqual(
+      added().map((item) => [item.title, item.source_path, item.scheduled_at, item.category]),
+      [
+        ["learn the banjo", null, null, "someday"],
+        ["https://example.org/talk", "https://example.org/talk", utc("2024-06-17 09:00"), "read"],
+      ],
+    );
+  });
+
+  test("Backspace right after the phrase keeps the words, which Enter then saves for tomorrow", async (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    type("read next friday");
+    // The caret inside the title leaves the chip, and deletes as usual.
+    field().setSelectionRange(2, 2);
+    assert.equal(press("Backspace", field()).defaultPrevented, false);
+    field().setSelectionRange(16, 16);
+    assert.equal(press("Backspace", field()).defaultPrevented, true);
+    assert.equal(chip().hidden, true);
+    assert.equal(field().value, "read next friday");
+    // Editing the title does not bring the same phrase back; another phrase does.
+    type("Read next friday");
+    assert.equal(chip().hidden, true);
+    type("Read next friday at 5pm");
+    assert.equal(chip().hidden, false);
+    type("Read next friday");
+    press("Backspace", field());
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(
+      added().map((item) => [item.title, item.scheduled_at]),
+      [["Read next friday", utc("2024-06-13 09:00")]],
+    );
+  });
+
+  test("a button saves at its own time, and the phrase still leaves the title", async (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    type("water plants tonight");
+    click(button("this_weekend"));
+    await settle();
+    assert.deepEqual(
+      added().map((item) => [item.title, item.scheduled_at]),
+      [["water plants", utc("2024-06-15 10:00")]],
+    );
+  });
+
+  test("a typed time already past asks first; declined, nothing is saved and the line stays", async (t) => {
+    mockClock(t)("2024-06-12 21:30");
+    type("water plants tonight");
+    assert.ok(chip().classList.contains("time-chip-past"));
+    const asked = answerDialogs(() => false);
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(asked, ["This time has already passed, so the item will be due at once."]);
+    assert.deepEqual(added(), []);
+    assert.equal(field().value, "water plants tonight");
+    answerDialogs(() => true);
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(
+      added().map((item) => [item.title, item.scheduled_at]),
+      [["water plants", utc("2024-06-12 20:00")]],
+    );
   });
 });
 
