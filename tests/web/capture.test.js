@@ -585,6 +585,57 @@ describe("quick add", () => {
     });
   }
 
+  // button, what is typed, what is added: title, moment, category, source
+  const TIMED_ROWS = [
+    ["qa-task", "call the dentist tomorrow 6pm", ["call the dentist", utc("2024-06-13 18:00"), "do", null]],
+    ["qa-note", "idea for the talk someday", ["idea for the talk", null, "someday", null]],
+    ["qa-link", "https://example.org/a in 3 days", ["https://example.org/a", utc("2024-06-15 09:00"), "read", "https://example.org/a"]],
+  ];
+  for (const [button, text, expected] of TIMED_ROWS) {
+    test(`${button}: "${text}" shows its time and is added at once, the time out of the title`, async (t) => {
+      mockClock(t)("2024-06-12 10:30");
+      open();
+      click(byId(button));
+      field().value = text;
+      field().dispatchEvent(new window.Event("input", { bubbles: true }));
+      assert.equal(byId("qa-time-chip").hidden, false);
+      press("Enter", field());
+      await settle();
+      assert.equal(sheetShown(), false);
+      const [item] = sent.filter((r) => r.command === "add_item").map((r) => r.args.item);
+      assert.deepEqual([item.title, item.scheduled_at, item.category, item.source_path], expected);
+      assert.deepEqual(toasts().map((toast) => toast.text), [expected[1] === null ? ADDED_SOMEDAY : SCHEDULED]);
+    });
+  }
+
+  test("a typed time set aside with Backspace stays in the title, and the sheet asks when", (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    open();
+    click(byId("qa-task"));
+    field().value = "Read next friday";
+    field().setSelectionRange(16, 16);
+    field().dispatchEvent(new window.Event("input", { bubbles: true }));
+    press("Backspace", field());
+    assert.equal(byId("qa-time-chip").hidden, true);
+    press("Enter", field());
+    assert.equal(sheetShown(), true);
+    assert.deepEqual(store.get("pendingItems").map((pending) => pending.title), ["Read next friday"]);
+  });
+
+  test("a typed time already past asks; declined, the sheet shows the item for another time", async (t) => {
+    mockClock(t)("2024-06-12 21:30");
+    const asked = answerDialogs(() => false);
+    open();
+    click(byId("qa-task"));
+    field().value = "water plants tonight";
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(asked, ["This time has already passed, so the item will be due at once."]);
+    assert.deepEqual(commandNames(sent).filter((name) => name === "add_item"), []);
+    assert.equal(sheetShown(), true);
+    assert.deepEqual(store.get("pendingItems").map((pending) => pending.title), ["water plants"]);
+  });
+
   test("Next with only blanks does nothing, and Back returns to the kinds", () => {
     open();
     click(byId("qa-task"));

@@ -12,7 +12,8 @@ import { detectItemType, getFileMetadata, pickFile, pickFolder } from "../api.js
 import { onBackdropClick } from "../utils/dom.js";
 import { holdFocus } from "../utils/focus.js";
 import { lastPathSegment } from "../utils/file-utils.js";
-import { showScheduleSheet } from "./schedule-sheet.js";
+import { savePendingAt, showScheduleSheet } from "./schedule-sheet.js";
+import { attachTimeChip } from "./time-chip.js";
 
 const TEXT_TASK_PLACEHOLDER = "What do you need to do?";
 const TEXT_LINK_PLACEHOLDER = "Paste a URL...";
@@ -40,6 +41,7 @@ function showGrid() {
   dialog.inputArea.hidden = true;
   dialog.field.value = "";
   dialog.field.placeholder = "";
+  dialog.timeChip?.reset();
 }
 
 /**
@@ -79,6 +81,7 @@ function chooseTypedKind(buttonId) {
   // Named by its kind: the prompt alone goes once text is typed.
   field.setAttribute("aria-label", dialog.part(buttonId)?.textContent.trim() || placeholder);
   field.value = "";
+  dialog.timeChip?.reset();
   field.focus();
 }
 
@@ -87,15 +90,25 @@ function putAway(pending) {
   showScheduleSheet();
 }
 
+// A time typed at the end of the text is the item's time: it is added at
+// once, without the schedule sheet, and the title keeps the rest.
 function submitTypedText() {
   if (!chosenKind) return;
   const text = dialog.field.value.trim();
   if (!text) return;
+  const phrase = dialog.timeChip?.current() ?? null;
+  const title = phrase ? phrase.title : text;
   const kind = chosenKind;
   closeQuickAdd();
   // A typed link is kept as typed: it is not sent for type detection.
   const isLink = kind === "url";
-  putAway({ title: text, item_type: kind, category: isLink ? "read" : "do", source_path: isLink ? text : "" });
+  const pending = { title, item_type: kind, category: isLink ? "read" : "do", source_path: isLink ? title : "" };
+  if (!phrase) {
+    putAway(pending);
+    return;
+  }
+  dialog.store.set("pendingItems", [pending]);
+  savePendingAt(phrase.moment);
 }
 
 /**
@@ -153,6 +166,8 @@ export function initQuickAdd(overlay, { store }) {
   if (dialog || !overlay) return;
   const part = (id) => overlay.querySelector(`#${id}`);
   dialog = { overlay, store, part, grid: part("qa-grid"), inputArea: part("qa-input-area"), field: part("qa-input") };
+  const chip = part("qa-time-chip");
+  if (chip) dialog.timeChip = attachTimeChip(dialog.field, chip);
 
   for (const buttonId of TYPED_KINDS.keys()) {
     part(buttonId)?.addEventListener("click", () => chooseTypedKind(buttonId));

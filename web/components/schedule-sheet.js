@@ -136,6 +136,19 @@ async function save(moment) {
   announceItemsChanged(bus);
 }
 
+/**
+ * Adds the current `pendingItems` at `moment` (null for Someday) without
+ * asking when: the time was typed with them. A moment already past asks
+ * first; declined, or when the add fails, the sheet shows with the items
+ * for another choice.
+ */
+export async function savePendingAt(moment) {
+  if (!sheet) return;
+  sheet.note.value = "";
+  if (moment === null || (await confirmMoment(moment))) await save(moment);
+  if (pendingList().length > 0) showScheduleSheet();
+}
+
 // The fields start on today's local date and a time at least half an hour
 // ahead, so that a moment picked in a hurry is not already past.
 function showCustomSection() {
