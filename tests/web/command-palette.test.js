@@ -10,6 +10,8 @@ const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { installHoldingShell } = await import("./support/fake-shell.js");
 const { click, installMainDocument, makeItem, press, settle, until } = await import("./support/page.js");
+const { local, mockClock, utc } = await import("./support/clock.js");
+const { formatTime } = await import("../../web/utils/date-utils.js");
 
 // ---- A fake shell with answers that can be held back -------------------------
 
@@ -491,6 +493,57 @@ describe("commands found by typing", () => {
       if (titles.length) assert.deepEqual([rows[0], rows.at(-3)], ["COMMANDS", "ITEMS"]);
     });
   }
+});
+
+describe("adding from the field", () => {
+  const added = () => sent.filter((r) => r.command === "add_item").map((r) => r.args.item);
+
+  test('"add" and a line with a time lists it first, and Enter adds it at that time without the words', async (t) => {
+    shell.answers = { ...BASE_ANSWERS, search: () => [], add_item: ({ item }) => makeItem(item) };
+    await openWithDefaultList();
+    mockClock(t)("2024-06-12 10:30");
+    type("add call the dentist tomorrow 6pm");
+    await settle();
+    const when = `Tomorrow ${formatTime(local("2024-06-13 18:00"))}`;
+    assert.equal(byId("cp-time-chip").hidden, false);
+    assert.deepEqual(listText()[0], `+ | Add “call the dentist” | ${when}`);
+    press("Enter", field());
+    await settle();
+    assert.equal(isOpen(), false);
+    assert.deepEqual(
+      added().map((item) => [item.title, item.item_type, item.scheduled_at]),
+      [["call the dentist", "task", utc("2024-06-13 18:00")]],
+    );
+  });
+
+  test('"add" and a line without a time, or with its time set aside, asks when in the schedule sheet', async (t) => {
+    shell.answers = { ...BASE_ANSWERS, search: () => [] };
+    await openWithDefaultList();
+    mockClock(t)("2024-06-12 10:30");
+    type("Add read Friday");
+    field().setSelectionRange(15, 15);
+    assert.equal(byId("cp-time-chip").hidden, false);
+    press("Backspace", field());
+    assert.equal(byId("cp-time-chip").hidden, true);
+    await settle();
+    assert.deepEqual(listText()[0], "+ | Add “read Friday” | Choose when...");
+    press("Enter", field());
+    await settle();
+    assert.equal(byId("schedule-modal").hidden, false);
+    assert.deepEqual(store.get("pendingItems").map((pending) => pending.title), ["read Friday"]);
+    assert.deepEqual(added(), []);
+    byId("schedule-modal-close").click();
+  });
+
+  test('other texts, and "add" alone, add nothing', async () => {
+    for (const text of ["address tomorrow", "add", "add   ", "call mom tomorrow"]) {
+      await openWithDefaultList();
+      type(text);
+      await settle();
+      assert.equal(list().querySelector(".cp-add"), null, text);
+      assert.equal(byId("cp-time-chip").hidden, true, text);
+    }
+  });
 });
 
 describe("running the other commands", () => {

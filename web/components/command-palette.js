@@ -28,6 +28,7 @@ import { typeName } from "../utils/file-utils.js";
 import { openInspector } from "./inspector.js";
 import { markItemDone } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
+import { putAwayPending } from "./schedule-sheet.js";
 import {
   chooseThemeFromOutside,
   clearDoneFromOutside,
@@ -37,6 +38,7 @@ import {
 } from "./settings-panel.js";
 import { openShortcutOverlay } from "./shortcuts.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
+import { attachTimeChip } from "./time-chip.js";
 import { showToast } from "./toast.js";
 
 const TEXT_QUICK_ACTIONS = "QUICK ACTIONS";
@@ -50,6 +52,9 @@ const TEXT_STATE_SOMEDAY = "Someday";
 const TEXT_STATE_INBOX = "Inbox";
 const TEXT_ITEM_KEYS = "Enter open · Ctrl+D done · Ctrl+S snooze · Ctrl+O open file or link";
 const TEXT_DONE_ITEM_KEYS = "Enter open · Ctrl+D restore · Ctrl+O open file or link";
+
+const TEXT_ADD = (title) => `Add “${title}”`;
+const TEXT_ADD_ASKS = "Choose when...";
 
 const RECENT_COUNT = 3;
 const FOCUS_DELAY_MS = 50;
@@ -168,15 +173,34 @@ function itemEntries(items) {
   return (Array.isArray(items) ? items : []).map((item) => ({ item }));
 }
 
-// The search list: the commands the text names, then the items found.
+// "add" and a line puts that line away from the field: the line after the
+// word, and where it begins in the field's text; null for other texts.
+function addedText(value) {
+  const match = /^\s*add\s+/i.exec(value);
+  if (!match || value.slice(match[0].length).trim() === "") return null;
+  return { text: value.slice(match[0].length), offset: match[0].length };
+}
+
+// The search list: the line to add when the text asks for it, the commands
+// the text names, then the items found.
 function searchEntries(query, items) {
+  const adding = palette && addedText(palette.input.value) ? [{ add: true }] : [];
   const commands = matchingCommands(query).map((action) => ({ action }));
   const found = itemEntries(items);
-  if (commands.length === 0) return found;
-  return [{ heading: TEXT_COMMANDS }, ...commands, ...(found.length > 0 ? [{ heading: TEXT_ITEMS }, ...found] : [])];
+  if (commands.length === 0) return [...adding, ...found];
+  return [...adding, { heading: TEXT_COMMANDS }, ...commands, ...(found.length > 0 ? [{ heading: TEXT_ITEMS }, ...found] : [])];
 }
 
 // ---- Drawing -------------------------------------------------------------------
+
+// What Enter would add and when it comes back, as the field's chip reads it.
+function addRow() {
+  const phrase = palette.timeChip?.current() ?? null;
+  const { text } = addedText(palette.input.value);
+  const title = phrase ? phrase.title : text.trim();
+  const when = phrase ? palette.timeChip.wording() : TEXT_ADD_ASKS;
+  return el("div", "cp-row cp-command cp-add", el("span", "cp-icon", NEW_ICON), el("span", "cp-title", TEXT_ADD(title)), el("span", "cp-hint", when));
+}
 
 function commandRow(action) {
   const row = el("div", "cp-row cp-command", el("span", "cp-icon", action.icon), el("span", "cp-title", action.title));
@@ -216,7 +240,7 @@ function draw() {
   let index = 0;
   const rows = entries.map((entry) => {
     if (entry.heading) return el("div", "cp-heading", entry.heading);
-    const row = entry.action ? commandRow(entry.action) : itemRow(entry.item);
+    const row = entry.add ? addRow() : entry.action ? commandRow(entry.action) : itemRow(entry.item);
     const selected = index === selection;
     row.id = `cp-entry-${index}`;
     row.dataset.index = String(index);
@@ -306,6 +330,7 @@ export async function openCommandPalette() {
   palette.focus = holdFocus(box.querySelector(".modal") ?? box, { initial: input });
   input.setAttribute("aria-expanded", "true");
   input.value = "";
+  palette.timeChip?.reset();
   selection = 0;
   // The commands need no read: they show at once, the recent items follow.
   showEntries(commandEntries());
@@ -332,8 +357,23 @@ function closePalette() {
 
 // ---- Running an entry ------------------------------------------------------------
 
+// The line after "add" becomes a task (a link when it is a web address) at
+// the time typed at its end, or the sheet asks when.
+function addFromField() {
+  const phrase = palette.timeChip?.current() ?? null;
+  const title = phrase ? phrase.title : addedText(palette.input.value).text.trim();
+  const isLink = /^https?:\/\//i.test(title);
+  const pending = { title, item_type: isLink ? "url" : "task", category: isLink ? "read" : "do", source_path: isLink ? title : "" };
+  closePalette();
+  putAwayPending([pending], phrase ? phrase.moment : undefined);
+}
+
 function runEntry(entry) {
   if (!entry) return;
+  if (entry.add) {
+    addFromField();
+    return;
+  }
   closePalette();
   if (entry.item) {
     openInspector(entry.item);
@@ -485,7 +525,14 @@ export function initCommandPalette(overlay, { searchButton = null } = {}) {
     keys.setAttribute("aria-live", "polite");
     list.after(keys);
   }
-  palette = { overlay, input, list, keys, focus: null };
+  palette = { overlay, input, list, keys, focus: null, timeChip: null };
+  const chip = overlay.querySelector("#cp-time-chip");
+  if (chip) {
+    palette.timeChip = attachTimeChip(input, chip, {
+      active: () => addedText(input.value) !== null,
+      textOf: (value) => addedText(value) ?? { text: "", offset: 0 },
+    });
+  }
   const doc = overlay.ownerDocument;
 
   doc.addEventListener("keydown", onDocumentKeyDown);

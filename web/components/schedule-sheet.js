@@ -149,6 +149,17 @@ export async function savePendingAt(moment) {
   if (pendingList().length > 0) showScheduleSheet();
 }
 
+/**
+ * Makes `pending` the pending items and puts them away at `moment` (null for
+ * Someday), or, with no moment given, shows the sheet to ask when.
+ */
+export async function putAwayPending(pending, moment = undefined) {
+  if (!sheet) return;
+  sheet.store.set("pendingItems", pending);
+  if (moment === undefined) showScheduleSheet();
+  else await savePendingAt(moment);
+}
+
 // The fields start on today's local date and a time at least half an hour
 // ahead, so that a moment picked in a hurry is not already past.
 function showCustomSection() {

@@ -128,6 +128,8 @@ export function attachTimeChip(field, chip, { active = () => true, textOf = (val
       return shown;
     },
     update,
+    // The chip's wording of the phrase shown.
+    wording: () => (shown ? when.textContent : null),
     reset() {
       kept = null;
       update();
