@@ -13,7 +13,9 @@
 // a day of the month alone needs "the" or "on" ("on the 24th"), a number
 // pair is a date only in the order the locale writes dates and not after a
 // word that counts parts ("part 1/3"), and year-month texts ("Invoice
-// 2026-12") are never dates.
+// 2026-12") are never dates. Nor is a phrase read after a word that makes
+// the day what the item is about, or only half says when ("about Tuesday",
+// "for friday", "every monday", "last friday").
 //
 // A day without an hour comes back at the hour the presets use: 09:00 (as
 // "Tomorrow" and "Next Week" do), 10:00 on a weekend day (as "This Weekend"
@@ -175,7 +177,29 @@ const COUNTING_WORDS = new Set([
 const CONNECTORS = new Set(["on", "by"]);
 // A phrase right after one of these is half a phrase ("last friday", the
 // title "next"): it is not read.
-const LEADING_WORDS = new Set(["next", "this", "last", "on", "by", "at", "in", "the", "until", "till", "from", "before", "after"]);
+// "about", "for" and "every" make the day part of what the item is about:
+// "Call the dentist about Tuesday", "Book a table for friday".
+const LEADING_WORDS = new Set([
+  "next",
+  "this",
+  "last",
+  "on",
+  "by",
+  "at",
+  "in",
+  "the",
+  "until",
+  "till",
+  "from",
+  "before",
+  "after",
+  "since",
+  "about",
+  "for",
+  "every",
+  "each",
+  "of",
+]);
 const QUOTES = /["'“”‘’«»]$/;
 const DOUBLE_QUOTES = /["“”«»]/g;
 
