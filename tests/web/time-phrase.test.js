@@ -86,6 +86,8 @@ const PHRASES = [
   [WED, "call mom jan 3", ["call mom", "2027-01-03 09:00"]],
   [WED, "call mom dec 16", ["call mom", "2026-12-16 09:00"]],
   [WED, "call mom next month", ["call mom", "2027-01-01 09:00"]],
+  [WED, "call mom on the 24th of december 2027 at 6:30 pm", ["call mom", "2027-12-24 18:30"]],
+  [WED, `${"word ".repeat(5000)}tomorrow`, ["word ".repeat(5000).trim(), "2026-12-17 09:00"]],
   [WED, "call mom some day", "someday"],
   [WED, 'read "Friday Black" tomorrow', ['read "Friday Black"', "2026-12-17 09:00"]],
   [WED, "https://example.org/post tomorrow 6pm", ["https://example.org/post", "2026-12-17 18:00"]],

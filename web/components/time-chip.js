@@ -39,7 +39,7 @@ export function wordMoment(moment, now = new Date()) {
   if (moment === null) return TEXT_SOMEDAY;
   const date = new Date(moment);
   if (date.getFullYear() !== now.getFullYear()) {
-    return date.toLocaleString([], { year: "numeric", month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+    return `${date.toLocaleDateString([], { year: "numeric", month: "short", day: "numeric" })}, ${formatTime(moment)}`;
   }
   if (Math.abs(date.getTime() - now.getTime()) > 7 * DAY_MS) return formatDateAndTime(moment);
   return `${formatDayOf(moment) ?? TEXT_TODAY} ${formatTime(moment)}`;

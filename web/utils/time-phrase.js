@@ -174,6 +174,7 @@ const COUNTING_WORDS = new Set([
   "of",
 ]);
 
+const LONGEST_PHRASE = 10;
 const CONNECTORS = new Set(["on", "by"]);
 // A phrase right after one of these is half a phrase ("last friday", the
 // title "next"): it is not read.
@@ -205,7 +206,10 @@ const DOUBLE_QUOTES = /["“”«»]/g;
 
 // ---- Locale ------------------------------------------------------------------
 
-/** The order the locale writes a numeric date in: "dmy" or "mdy" ("ymd" reads as "dmy" for short pairs). */
+/**
+ * The order the locale writes a numeric date in: "mdy" where the month comes
+ * before the day (en-US, and year-first locales such as ja-JP), "dmy" elsewhere.
+ */
 export function localeDateOrder(locale = undefined) {
   const parts = new Intl.DateTimeFormat(locale, { year: "numeric", month: "numeric", day: "numeric" }).formatToParts(
     new Date(2000, 11, 24),
@@ -628,9 +632,12 @@ export function findTimePhrase(text, { now = new Date(), dateOrder = localeDateO
   const words = wordsOf(trimmedEnd);
   if (words.length < 2) return null;
   const ctx = { now, dateOrder, weekStart };
+  // No phrase is longer than this many words ("on the 24th of december 2027
+  // at 6:30 pm"): a long pasted text is not read from its start at each key.
+  const first = Math.max(1, words.length - LONGEST_PHRASE);
   // A word that ends a clause with punctuation ("Paris, tomorrow") is fine
   // before the phrase but not inside it.
-  for (let i = 1; i < words.length; i += 1) {
+  for (let i = first; i < words.length; i += 1) {
     const inside = words.slice(i, -1).some((w) => /[,;!?]$/.test(w.raw) && !/^\d/.test(w.word));
     if (inside) continue;
     const found = readPhrase(words, i, ctx);
