@@ -22,7 +22,7 @@ const YEAR_END = "2026-12-31 22:00"; // Thursday, New Year's Eve
 // or [title, local "YYYY-MM-DD HH:MM"]. Dates written with numbers are read
 // day first unless the row says "mdy".
 const PHRASES = [
-  // The words of the issue.
+  // The phrases people type most.
   [WED, "call the dentist tomorrow 6pm", ["call the dentist", "2026-12-17 18:00"]],
   [WED, "water the plants tonight", ["water the plants", "2026-12-16 20:00"]],
   [WED, "check the oven in 2 hours", ["check the oven", "2026-12-16 16:00"]],
