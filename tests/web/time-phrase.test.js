@@ -187,6 +187,29 @@ describe("time phrases at the end of a line", () => {
     assert.equal(minuteText(findTimePhrase("plan next week", { now: sunday, weekStart: 0 }).moment), "2026-12-28 09:00");
   });
 
+  test("on a 12-hour clock an hour without am or pm is the one people mean", () => {
+    const rows = [
+      // With a day: 7 to 11 in the morning, 12 to 6 after noon; a leading zero or a 24-hour time is as written.
+      ["pick up the kids tomorrow at 3:30", "2026-12-17 15:30"],
+      ["standup mon 9:30", "2026-12-21 09:30"],
+      ["lunch tomorrow at 12:30", "2026-12-17 12:30"],
+      ["flight tomorrow at 03:30", "2026-12-17 03:30"],
+      ["train tomorrow at 18:00", "2026-12-17 18:00"],
+      // Without a day: whichever of the two comes first.
+      ["pick up the kids at 3:15", "2026-12-16 15:15"],
+      ["call back at 9:30", "2026-12-16 21:30"],
+      ["call back at 1:15", "2026-12-17 01:15"],
+    ];
+    const wrong = [];
+    for (const [text, expected] of rows) {
+      const found = findTimePhrase(text, { now: local(WED), clock: "12" });
+      if (minuteText(found?.moment ?? 0) !== expected) wrong.push({ text, expected, got: found && minuteText(found.moment) });
+    }
+    assert.deepEqual(wrong, []);
+    // On a 24-hour clock the hour is as written.
+    assert.equal(minuteText(findTimePhrase("pick up the kids tomorrow at 3:30", { now: local(WED), clock: "24" }).moment), "2026-12-17 03:30");
+  });
+
   test("a day after a word that changes it is not read", () => {
     for (const text of ["call mom last friday", "move it to next", "talk about this weekend's plan"]) {
       assert.equal(findTimePhrase(text, { now: local(WED) }), null, text);

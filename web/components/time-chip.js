@@ -30,6 +30,13 @@ function localeWeekStart() {
   return 1;
 }
 
+// "12" or "24": how the locale writes the hours of a clock time.
+function localeClock() {
+  const { hourCycle, hour12 } = new Intl.DateTimeFormat([], { hour: "numeric" }).resolvedOptions();
+  if (hourCycle) return hourCycle === "h11" || hourCycle === "h12" ? "12" : "24";
+  return hour12 ? "12" : "24";
+}
+
 /**
  * How the chip words a moment: the day as the cards word it with the clock
  * time ("Tomorrow 6:00 PM", "Friday 9:00 AM"), the short date further off
@@ -47,7 +54,7 @@ export function wordMoment(moment, now = new Date()) {
 
 /** The time phrase at the end of `text` as of now, in the locale's ways. */
 export function readTimePhrase(text, now = new Date()) {
-  return findTimePhrase(text, { now, dateOrder: localeDateOrder(), weekStart: localeWeekStart() });
+  return findTimePhrase(text, { now, dateOrder: localeDateOrder(), weekStart: localeWeekStart(), clock: localeClock() });
 }
 
 /**

@@ -258,7 +258,17 @@ function clockOf(word, { needsPeriod }) {
   if (needsPeriod || match[2] === undefined || match[1].length > 2 || hour > 23) return null;
   // "9.30" is a time only with its period; without one it reads as a number.
   if (word.includes(".")) return null;
-  return { hour, minute };
+  // "3:15" on a 12-hour clock may be either half of the day; "03:15" may not.
+  const halfDay = hour >= 1 && hour <= 12 && !match[1].startsWith("0");
+  return { hour, minute, halfDay };
+}
+
+// Where the clock has 12 hours, an hour written without "am" or "pm" is
+// taken as people mean it on a day named: 7 to 11 in the morning, 12 to 6
+// in the afternoon and evening ("tomorrow at 3:30" is 15:30).
+function daytimeHour(time, ctx) {
+  if (!time.halfDay || ctx.clock !== "12") return time.hour;
+  return time.hour >= 7 && time.hour <= 11 ? time.hour : (time.hour % 12) + 12;
 }
 
 // A time of day over words[i..]: "6pm", "6 pm", "at 18:00", "noon"; with
@@ -542,7 +552,7 @@ function finishDay(dayPart, words, ctx) {
     return { day: dayPart.day, hour: dayPart.hour, minute: 0, laterToday: dayPart.laterToday };
   }
   const time = readTime(words, next, { bare: true });
-  if (time && time.next === words.length) return { day: dayPart.day, hour: time.hour, minute: time.minute };
+  if (time && time.next === words.length) return { day: dayPart.day, hour: daytimeHour(time, ctx), minute: time.minute };
   if (!dayPart.period) {
     const period = readPeriod(words, next);
     if (period && period.next === words.length && !dayPart.laterToday) return { day: dayPart.day, hour: period.hour, minute: 0 };
@@ -579,15 +589,16 @@ function readPhrase(words, i, ctx) {
     if (done) return done;
   }
 
-  // A time first, then perhaps a day: "6pm", "at 18:00", "at 6pm tomorrow".
-  if (afterOn) return null;
+  // A time first, then perhaps a day: "6pm", "at 18:00", "by 6pm friday".
   const time = readTime(words, at, { bare: false });
   if (!time) return null;
-  if (time.next === words.length) return { timeOnly: true, hour: time.hour, minute: time.minute };
+  if (time.next === words.length) {
+    return { timeOnly: true, hour: time.hour, minute: time.minute, eitherHalf: time.halfDay && ctx.clock === "12" };
+  }
   const dayAt = words[time.next]?.word === "on" ? time.next + 1 : time.next;
   const laterDay = readDay(words, dayAt, { ...ctx, afterOn: dayAt !== time.next });
   if (laterDay && laterDay.next === words.length && !laterDay.laterToday) {
-    return { day: laterDay.day, hour: time.hour, minute: time.minute };
+    return { day: laterDay.day, hour: daytimeHour(time, ctx), minute: time.minute };
   }
   return null;
 }
@@ -595,12 +606,14 @@ function readPhrase(words, i, ctx) {
 function momentOf(found, now) {
   if (found.moment) return found.moment;
   if (found.timeOnly) {
-    // The next time the clock shows it: today, or tomorrow once it has passed.
-    const day = today(now);
-    const todayAt = atLocal(day.year, day.month, day.day, found.hour, found.minute);
-    if (todayAt.getTime() > now.getTime()) return todayAt;
-    const next = dayAfter(now, 1);
-    return atLocal(next.year, next.month, next.day, found.hour, found.minute);
+    // The next time the clock shows it: today, or tomorrow once it has
+    // passed; on a 12-hour clock "at 3:15" is whichever 3:15 comes first.
+    const hours = found.eitherHalf ? [found.hour % 12, (found.hour % 12) + 12] : [found.hour];
+    const candidates = [0, 1].flatMap((days) => {
+      const day = dayAfter(now, days);
+      return hours.map((hour) => atLocal(day.year, day.month, day.day, hour, found.minute));
+    });
+    return candidates.filter((date) => date.getTime() > now.getTime()).sort((a, b) => a - b)[0];
   }
   if (found.laterToday) {
     // As "Later Today": three hours on, no later than the evening hour.
@@ -617,21 +630,22 @@ function momentOf(found, now) {
 
 /**
  * Reads a time phrase at the end of `text`, resolved against `now` (a Date),
- * with the locale's `dateOrder` ("dmy" or "mdy") and the first day of its
- * week `weekStart` (0 Sunday to 6 Saturday). Answers null when the text ends
+ * with the locale's `dateOrder` ("dmy" or "mdy"), the first day of its week
+ * `weekStart` (0 Sunday to 6 Saturday) and its `clock` ("12" or "24" hours).
+ * Answers null when the text ends
  * in no phrase, or
  * `{ title, moment, someday, start, end }`: the text before the phrase
  * (trimmed), the moment as the page's UTC text (null for Someday), whether
  * it is Someday, and where the phrase stands in `text`.
  */
-export function findTimePhrase(text, { now = new Date(), dateOrder = localeDateOrder(), weekStart = 1 } = {}) {
+export function findTimePhrase(text, { now = new Date(), dateOrder = localeDateOrder(), weekStart = 1, clock = "24" } = {}) {
   const source = String(text ?? "");
   const trimmedEnd = source.replace(/\s+$/, "");
   // Quoted text is kept as typed: nothing the text ends inside quotes is read.
   if (QUOTES.test(trimmedEnd)) return null;
   const words = wordsOf(trimmedEnd);
   if (words.length < 2) return null;
-  const ctx = { now, dateOrder, weekStart };
+  const ctx = { now, dateOrder, weekStart, clock };
   // No phrase is longer than this many words ("on the 24th of december 2027
   // at 6:30 pm"): a long pasted text is not read from its start at each key.
   const first = Math.max(1, words.length - LONGEST_PHRASE);
