@@ -78,6 +78,8 @@ export function attachTimeChip(field, chip, { active = () => true, textOf = (val
   chip.replaceChildren(when, undo);
   chip.hidden = true;
   chip.title = TEXT_KEEP_WORDS;
+  // The field's description is the chip's: when the item will come back.
+  if (chip.id && !field.hasAttribute("aria-describedby")) field.setAttribute("aria-describedby", chip.id);
 
   function read() {
     if (!active()) return null;
