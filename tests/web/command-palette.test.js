@@ -535,6 +535,15 @@ describe("adding from the field", () => {
     byId("schedule-modal-close").click();
   });
 
+  test('a command the text names stays first, the line to add after it', async () => {
+    shell.answers = { ...BASE_ANSWERS, search: () => [] };
+    await openWithDefaultList();
+    type("add some");
+    await settle();
+    assert.deepEqual(listText().slice(0, 3), ["COMMANDS", "+ | Add something | Ctrl+N", "+ | Add “some” | Choose when..."]);
+    assert.equal(selectedTitle(), "Add something");
+  });
+
   test('other texts, and "add" alone, add nothing', async () => {
     for (const text of ["address tomorrow", "add", "add   ", "call mom tomorrow"]) {
       await openWithDefaultList();

@@ -181,14 +181,15 @@ function addedText(value) {
   return { text: value.slice(match[0].length), offset: match[0].length };
 }
 
-// The search list: the line to add when the text asks for it, the commands
-// the text names, then the items found.
+// The search list: the commands the text names, the line to add when the
+// text asks for it, then the items found. A command named in full ("add
+// some" for "Add something") stays first.
 function searchEntries(query, items) {
   const adding = palette && addedText(palette.input.value) ? [{ add: true }] : [];
   const commands = matchingCommands(query).map((action) => ({ action }));
   const found = itemEntries(items);
   if (commands.length === 0) return [...adding, ...found];
-  return [...adding, { heading: TEXT_COMMANDS }, ...commands, ...(found.length > 0 ? [{ heading: TEXT_ITEMS }, ...found] : [])];
+  return [{ heading: TEXT_COMMANDS }, ...commands, ...adding, ...(found.length > 0 ? [{ heading: TEXT_ITEMS }, ...found] : [])];
 }
 
 // ---- Drawing -------------------------------------------------------------------
