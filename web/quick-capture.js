@@ -37,9 +37,13 @@ const pill = document.getElementById("clipboard-suggestion");
 const pillLabel = pill.querySelector(".qc-pill-label");
 const pillSource = pill.querySelector(".qc-pill-source");
 const enterTime = document.querySelector(`.qc-btn[data-schedule="${ENTER_KEY_PRESET}"] .qc-btn-time`);
-// A time typed at the end of the line is what Enter saves with; several
-// dropped items keep their own titles, so nothing is read from the field then.
-const timeChip = attachTimeChip(input, document.getElementById("qc-time-chip"), { active: () => !input.readOnly });
+// A time typed at the end of the line is what Enter saves with. What was
+// dropped is named by its source, not typed: a dropped name is read only
+// once the user has changed it, and several dropped items keep their own.
+let droppedText = null;
+const timeChip = attachTimeChip(input, document.getElementById("qc-time-chip"), {
+  active: () => !input.readOnly && !(dropped && input.value === droppedText),
+});
 
 // The last clipboard text that was recognised; it outlives a hidden window.
 let rememberedText = null;
@@ -65,6 +69,7 @@ async function receiveDrop(payload) {
   dropped = pending;
   hidePill();
   input.value = pending.length === 1 ? pending[0].title : TEXT_SEVERAL_DROPPED(pending.length);
+  droppedText = input.value;
   input.readOnly = pending.length > 1;
   timeChip.reset();
   input.focus();

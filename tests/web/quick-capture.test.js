@@ -442,6 +442,27 @@ describe("a time typed at the end of the line", () => {
     );
   });
 
+  test("a dropped name is not read for a time until the user changes it", async (t) => {
+    mockClock(t)("2024-06-12 10:30");
+    answerWith({
+      detect_item_type_cmd: { item_type: "folder", category: "files" },
+      get_file_metadata_cmd: { file_name: "Photos dec 24", file_extension: "", file_size: 0 },
+      check_duplicate: [],
+    });
+    globalThis.__quorvelShell.receive("file-drop", { paths: ["/home/sam/Photos dec 24"] });
+    await until(() => field().value === "Photos dec 24", "the dropped name in the field");
+    assert.equal(chip().hidden, true);
+    type("Photos dec 24 tomorrow 6pm");
+    assert.equal(chip().hidden, false);
+    type("Photos dec 24");
+    press("Enter", field());
+    await settle();
+    assert.deepEqual(
+      added().map((item) => [item.title, item.source_path, item.scheduled_at]),
+      [["Photos dec 24", "/home/sam/Photos dec 24", utc("2024-06-13 09:00")]],
+    );
+  });
+
   test("a typed time already past asks first; declined, nothing is saved and the line stays", async (t) => {
     mockClock(t)("2024-06-12 21:30");
     type("water plants tonight");

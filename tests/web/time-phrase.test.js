@@ -99,6 +99,8 @@ const PHRASES = [
   [WED, 'Read "see you tomorrow"', null],
   [WED, 'Say "see you tomorrow', null],
   [WED, "Invoice 2026-12", null],
+  [WED, "/home/sam/Photos march 3", null],
+  [WED, "C:\\Users\\sam\\Trip dec 24", null],
   [WED, "Invoice 2026-12-24", null],
   [WED, "May newsletter", null],
   [WED, "Plan the May", null],

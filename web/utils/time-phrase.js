@@ -202,6 +202,7 @@ const LEADING_WORDS = new Set([
   "of",
 ]);
 const QUOTES = /["'“”‘’«»]$/;
+const PATH_START = /^(?:\/|~\/|[A-Za-z]:[\\/]|\\\\)/;
 const DOUBLE_QUOTES = /["“”«»]/g;
 
 // ---- Locale ------------------------------------------------------------------
@@ -640,6 +641,8 @@ function momentOf(found, now) {
  */
 export function findTimePhrase(text, { now = new Date(), dateOrder = localeDateOrder(), weekStart = 1, clock = "24" } = {}) {
   const source = String(text ?? "");
+  // A path is kept whole: a folder's name may hold blanks and end in a date.
+  if (PATH_START.test(source.trimStart())) return null;
   const trimmedEnd = source.replace(/\s+$/, "");
   // Quoted text is kept as typed: nothing the text ends inside quotes is read.
   if (QUOTES.test(trimmedEnd)) return null;
