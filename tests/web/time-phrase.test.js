@@ -34,6 +34,8 @@ const PHRASES = [
   [WED, "wrap presents 24/12", ["wrap presents", "2026-12-24 09:00"]],
   [WED, "wrap presents 12/24", ["wrap presents", "2026-12-24 09:00"], "mdy"],
   [WED, "clean the garage this weekend", ["clean the garage", "2026-12-19 10:00"]],
+  [WED, "clean the garage over the weekend", ["clean the garage", "2026-12-19 10:00"]],
+  [WED, "clean the garage on the weekend", ["clean the garage", "2026-12-19 10:00"]],
   [WED, "plan the sprint next week", ["plan the sprint", "2026-12-21 09:00"]],
   [WED, "learn the banjo someday", "someday"],
 
@@ -105,6 +107,8 @@ const PHRASES = [
   [WED, "May newsletter", null],
   [WED, "Plan the May", null],
   [WED, "Watch Black Friday", null],
+  [WED, "Plan the weekend", null],
+  [WED, "Enjoy weekend", null],
   [WED, "Call the dentist about Tuesday", null],
   [WED, "Book a table for friday", null],
   [WED, "Gym every monday 7am", null],

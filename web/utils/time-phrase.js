@@ -415,10 +415,13 @@ function readDay(words, i, ctx) {
   if (word === "this" && PERIOD_HOURS.has(following)) {
     return { day: today(now), hour: PERIOD_HOURS.get(following), next: i + 2, period: true };
   }
-  if ((word === "this" || word === "the" || word === "at" || word === "over") && following === "weekend") {
-    return { day: weekendDay(now), hour: WEEKEND_HOUR, next: i + 2 };
+  // "This weekend", "on the weekend", "at the weekend", "over the weekend";
+  // "the weekend" alone is what "Plan the weekend" is about.
+  if (word === "this" && following === "weekend") return { day: weekendDay(now), hour: WEEKEND_HOUR, next: i + 2 };
+  if (word === "the" && following === "weekend" && ctx.afterOn) return { day: weekendDay(now), hour: WEEKEND_HOUR, next: i + 2 };
+  if ((word === "at" || word === "over") && following === "the" && words[i + 2]?.word === "weekend") {
+    return { day: weekendDay(now), hour: WEEKEND_HOUR, next: i + 3 };
   }
-  if (word === "weekend") return { day: weekendDay(now), hour: WEEKEND_HOUR, next: i + 1 };
   if (word === "next" && following === "week") return { day: nextWeekMonday(now, ctx.weekStart), hour: PRESET_HOUR, next: i + 2 };
   if (word === "next" && following === "month") {
     const base = addMonths(now, 1);
