@@ -22,6 +22,7 @@ import { applyTheme, applyThemeOf } from "./theme.js";
 import { el } from "./utils/dom.js";
 import { holdFocus } from "./utils/focus.js";
 import { ICONS } from "./utils/icons.js";
+import { followSettings } from "./utils/time-style.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
@@ -457,6 +458,8 @@ function listenToNativeEvents() {
 // ---- Start-up --------------------------------------------------------------------
 
 async function start() {
+  // Every time the page words follows the settings as they now stand.
+  store.on("settings", followSettings);
   try {
     const settings = await getAllSettings();
     store.set("settings", settings);
