@@ -102,7 +102,7 @@ describe("drawing", () => {
       ["Quick Capture", [["Global Shortcut", "Ctrl + Shift + L", ""]]],
       ["Date & Time", [
         ["Clock", "How times of day are written", ""],
-        ["First Day of Week", "Where This Week and Next Week begin in Upcoming", ""],
+        ["First Day of Week", "Where Upcoming's weeks begin", ""],
       ]],
       ["Notifications", [
         ["Enable Reminders", "Show desktop notifications when items are due", ""],

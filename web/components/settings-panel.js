@@ -64,7 +64,7 @@ const TEXT_FOLLOW_LOCALE = (example) => `Follow Locale (${example})`;
 const TEXT_CLOCK_12 = (example) => `12-hour (${example})`;
 const TEXT_CLOCK_24 = (example) => `24-hour (${example})`;
 const TEXT_WEEK_LABEL = "First Day of Week";
-const TEXT_WEEK_DESC = "Where This Week and Next Week begin in Upcoming";
+const TEXT_WEEK_DESC = "Where Upcoming's weeks begin";
 const TEXT_SUNDAY = "Sunday";
 const TEXT_MONDAY = "Monday";
 const TEXT_SATURDAY = "Saturday";
