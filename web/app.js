@@ -24,6 +24,7 @@ import { holdFocus } from "./utils/focus.js";
 import { ICONS } from "./utils/icons.js";
 import { followSettings } from "./utils/time-style.js";
 import { openCommandPalette } from "./components/command-palette.js";
+import { initDatePicker } from "./components/date-picker.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
@@ -475,6 +476,7 @@ async function start() {
   initQuickAdd(byId("quick-add-modal"), shared);
   initScheduleSheet(byId("schedule-modal"), shared);
   initSnoozeSheet(byId("snooze-modal"), shared);
+  for (const field of document.querySelectorAll('input[type="date"]')) initDatePicker(field);
   wireToggles();
   document.addEventListener("keydown", onKeyDown);
   initShortcuts(document, { openSearch: () => openCommandPalette() });

@@ -2,7 +2,8 @@
 // three locales (generated here into a private folder, LOCPATH, without
 // root): a time label's clock style, where Upcoming's This Week and Next Week
 // end, what the snooze sheet's presets say, and the Settings choices that
-// override the locale. Screenshots of the snooze sheet and Settings on the
+// override the locale, and the first weekday of the date fields' calendar.
+// Screenshots of the snooze sheet, its calendar and Settings on the
 // realistic library, light and dark, go to build/screenshots/locales/.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -126,8 +127,38 @@ async function snoozeLabels(app) {
   return labels;
 }
 
+/**
+ * The snooze sheet's calendar, opened by a click on its date field: its
+ * weekday headings; a click on the 15th then fills the field.
+ */
+async function calendarWeekdays(app) {
+  await app.script(
+    `const card = [...document.querySelectorAll("#upcoming-timeline .item-card")]
+       .find((node) => node.querySelector(".item-title")?.textContent === "thursday");
+     card.querySelector('[data-action="snooze"]').click();
+     return null;`,
+  );
+  await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
+  await app.driver.findElement(By.id("snooze-custom-date")).click();
+  await waitOnPage(app, `return document.querySelector("#snooze-modal .date-picker") !== null;`, "the calendar");
+  const weekdays = await app.script(
+    `return [...document.querySelectorAll("#snooze-modal .date-picker-weekday")].map((node) => node.textContent);`,
+  );
+  const fifteenth = await app.script(
+    `return [...document.querySelectorAll("#snooze-modal .date-picker-day:not(.outside)")][14].dataset.date;`,
+  );
+  await app.driver.findElement(By.css(`#snooze-modal .date-picker-day[data-date="${fifteenth}"]`)).click();
+  const after = await app.script(
+    `return [document.getElementById("snooze-custom-date").value, document.querySelector(".date-picker") === null];`,
+  );
+  assert.deepEqual(after, [fifteenth, true], "the chosen day fills the field and the calendar closes");
+  await app.script(`document.getElementById("snooze-modal-close").click(); return null;`);
+  return weekdays;
+}
+
 // locale, the page's locale, Thursday 21:05 as labelled, the weeks (Saturday,
-// Sunday, Monday, the Sunday after), the snooze sheet's presets at Wednesday noon
+// Sunday, Monday, the Sunday after), the snooze sheet's presets at Wednesday
+// noon, its calendar's weekday headings
 const CASES = [
   [
     "en_US",
@@ -142,6 +173,7 @@ const CASES = [
       "This Weekend · Sat 10:00 AM",
       "Next Week · Mon 9:00 AM",
     ],
+    ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"],
   ],
   [
     "en_GB",
@@ -156,6 +188,7 @@ const CASES = [
       "This Weekend · Sat 10:00",
       "Next Week · Mon 9:00",
     ],
+    ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"],
   ],
   [
     "de_DE",
@@ -170,10 +203,11 @@ const CASES = [
       "This Weekend · Sa 10:00",
       "Next Week · Mo 9:00",
     ],
+    ["Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"],
   ],
 ];
 
-for (const [name, tag, clock, weeks, presets] of CASES) {
+for (const [name, tag, clock, weeks, presets, weekdays] of CASES) {
   test(`${name}: clock times, Upcoming's weeks and the snooze sheet follow the locale`, async () => {
     const app = await start(name);
     try {
@@ -187,6 +221,7 @@ for (const [name, tag, clock, weeks, presets] of CASES) {
         weeks,
       );
       assert.deepEqual(await snoozeLabels(app), presets);
+      assert.deepEqual(await calendarWeekdays(app), weekdays);
     } finally {
       await stop(app);
     }
@@ -225,6 +260,7 @@ test("en_US with a 24-hour clock and Monday weeks chosen in Settings, kept over 
     );
     const labels = await snoozeLabels(app);
     assert.equal(labels[3], "Tomorrow · Thu 09:00");
+    assert.deepEqual(await calendarWeekdays(app), ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]);
 
     // Back to the locale's own: the 12-hour clock again.
     await chooseInSettings(app, "setting-clock-style", "locale");
@@ -272,7 +308,17 @@ test("screenshots: the snooze sheet and Settings on the realistic library, light
         await app.script(`document.getElementById("toast-container").replaceChildren(); return null;`);
         await sleep(300);
         screenshot(screenshotPath(`locales/snooze-${theme}-${width}x${height}.png`), window);
+        await app.driver.findElement(By.id("snooze-custom-date")).click();
+        await waitOnPage(app, `return document.querySelector("#snooze-modal .date-picker") !== null;`, "the calendar");
+        const calendarInside = await app.script(
+          `const box = document.querySelector("#snooze-modal .modal").getBoundingClientRect();
+           const calendar = document.querySelector("#snooze-modal .date-picker").getBoundingClientRect();
+           return calendar.top >= box.top && calendar.bottom <= box.bottom && calendar.left >= box.left && calendar.right <= box.right;`,
+        );
+        await sleep(200);
+        screenshot(screenshotPath(`locales/calendar-${theme}-${width}x${height}.png`), window);
         await app.script(`document.getElementById("snooze-modal-close").click(); return null;`);
+        assert.ok(calendarInside, `the calendar shows whole inside the sheet, ${theme} ${width} x ${height}`);
         assert.deepEqual(overflowing, [], `${theme} ${width} x ${height}`);
       }
     }
