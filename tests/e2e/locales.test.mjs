@@ -319,6 +319,21 @@ test("screenshots: the snooze sheet and Settings on the realistic library, light
         screenshot(screenshotPath(`locales/calendar-${theme}-${width}x${height}.png`), window);
         await app.script(`document.getElementById("snooze-modal-close").click(); return null;`);
         assert.ok(calendarInside, `the calendar shows whole inside the sheet, ${theme} ${width} x ${height}`);
+
+        // The drawer's date field opens the same calendar, whole inside the drawer.
+        await app.script(`document.querySelector("#today-timeline .item-card .item-title").click(); return null;`);
+        await waitOnPage(app, `return document.getElementById("inspector-panel").classList.contains("open");`, "the drawer");
+        await sleep(400);
+        await app.driver.findElement(By.id("inspector-return-date")).click();
+        await waitOnPage(app, `return document.querySelector("#inspector-panel .date-picker") !== null;`, "the drawer's calendar");
+        const drawerCalendarInside = await app.script(
+          `const box = document.getElementById("inspector-panel").getBoundingClientRect();
+           const calendar = document.querySelector("#inspector-panel .date-picker").getBoundingClientRect();
+           return calendar.top >= box.top && calendar.bottom <= box.bottom && calendar.left >= box.left && calendar.right <= box.right;`,
+        );
+        screenshot(screenshotPath(`locales/drawer-calendar-${theme}-${width}x${height}.png`), window);
+        await app.script(`document.getElementById("inspector-close").click(); return null;`);
+        assert.ok(drawerCalendarInside, `the calendar shows whole inside the drawer, ${theme} ${width} x ${height}`);
         assert.deepEqual(overflowing, [], `${theme} ${width} x ${height}`);
       }
     }
