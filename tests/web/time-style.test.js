@@ -8,7 +8,7 @@ const { mockClock, utc } = await import("./support/clock.js");
 const { formatClock, formatTime, getDateGroup, weekStartAfter, localDateString } = await import(
   "../../web/utils/date-utils.js"
 );
-const { clockStyle, firstWeekday, followSettings, localeClockStyle, localeFirstWeekday, timeStyle } = await import(
+const { clockStyle, firstWeekday, followSettings, localeClockStyle, localeFirstWeekday, timeStyle, weekStartOf } = await import(
   "../../web/utils/time-style.js"
 );
 
@@ -55,7 +55,7 @@ describe("what the locale has", () => {
       ["dv-MV", 5],
       ["not a locale", 1],
     ];
-    for (const [locale, weekday] of rows) assert.equal(localeFirstWeekday(locale), weekday, locale);
+    for (const [locale, weekday] of rows) assert.equal(weekStartOf(locale), weekday, locale);
   });
 });
 

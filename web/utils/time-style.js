@@ -34,16 +34,30 @@ const FRIDAY_REGIONS = new Set(["MV"]);
 
 let chosen = { clock: FOLLOW_LOCALE, weekStart: FOLLOW_LOCALE };
 
+// A page's locale does not change while it runs, and every clock time on it
+// asks: the answers are kept, by locale.
+let ownLocale = null;
+const clockByLocale = new Map();
+const weekdayByLocale = new Map();
+
+function remembered(cache, locale, work) {
+  if (!cache.has(locale)) cache.set(locale, work(locale));
+  return cache.get(locale);
+}
+
 /** The locale this page formats in: the one its date and time formats resolve to. */
 export function pageLocale() {
-  return new Intl.DateTimeFormat().resolvedOptions().locale;
+  ownLocale ??= new Intl.DateTimeFormat().resolvedOptions().locale;
+  return ownLocale;
 }
 
 /** "12" or "24": how `locale` writes the hours of a clock time. */
 export function localeClockStyle(locale = pageLocale()) {
-  const { hourCycle, hour12 } = new Intl.DateTimeFormat(locale, { hour: "numeric" }).resolvedOptions();
-  if (hourCycle) return hourCycle === "h11" || hourCycle === "h12" ? "12" : "24";
-  return hour12 ? "12" : "24";
+  return remembered(clockByLocale, locale, () => {
+    const { hourCycle, hour12 } = new Intl.DateTimeFormat(locale, { hour: "numeric" }).resolvedOptions();
+    if (hourCycle) return hourCycle === "h11" || hourCycle === "h12" ? "12" : "24";
+    return hour12 ? "12" : "24";
+  });
 }
 
 // The region a locale's week is taken from: its own, or the likeliest one
@@ -59,6 +73,11 @@ function regionOf(locale) {
 
 /** The first day of `locale`'s week, 0 for Sunday to 6 for Saturday. */
 export function localeFirstWeekday(locale = pageLocale()) {
+  return remembered(weekdayByLocale, locale, weekStartOf);
+}
+
+/** The same, read afresh from the engine's locale data (or the table by region). */
+export function weekStartOf(locale) {
   let parsed = null;
   try {
     parsed = new Intl.Locale(locale);
