@@ -22,7 +22,9 @@ import { applyTheme, applyThemeOf } from "./theme.js";
 import { el } from "./utils/dom.js";
 import { holdFocus } from "./utils/focus.js";
 import { ICONS } from "./utils/icons.js";
+import { followSettings } from "./utils/time-style.js";
 import { openCommandPalette } from "./components/command-palette.js";
+import { initDatePicker } from "./components/date-picker.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
@@ -457,6 +459,8 @@ function listenToNativeEvents() {
 // ---- Start-up --------------------------------------------------------------------
 
 async function start() {
+  // Every time the page words follows the settings as they now stand.
+  store.on("settings", followSettings);
   try {
     const settings = await getAllSettings();
     store.set("settings", settings);
@@ -472,6 +476,7 @@ async function start() {
   initQuickAdd(byId("quick-add-modal"), shared);
   initScheduleSheet(byId("schedule-modal"), shared);
   initSnoozeSheet(byId("snooze-modal"), shared);
+  for (const field of document.querySelectorAll('input[type="date"]')) initDatePicker(field);
   wireToggles();
   document.addEventListener("keydown", onKeyDown);
   initShortcuts(document, { openSearch: () => openCommandPalette() });

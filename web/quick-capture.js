@@ -16,6 +16,7 @@ import { confirmMoment, refreshPresetLabels } from "./components/moment-choice.j
 import { attachTimeChip } from "./components/time-chip.js";
 import { applyThemeOf, THEME_CHANGED } from "./theme.js";
 import { formatTime, resolveSchedule } from "./utils/date-utils.js";
+import { followSettings } from "./utils/time-style.js";
 
 const TEXT_LINK = "Save copied link?";
 const TEXT_PATH = "Save copied path?";
@@ -109,13 +110,19 @@ function isSource(text) {
 
 // The theme is read at load and at every opening, and a theme saved in the
 // main window meanwhile arrives as an event: the window never shows another
-// theme than the program's.
-async function applyStoredTheme() {
+// theme than the program's. The clock style comes with it, and the time on
+// the Enter button is worded again in it.
+async function applyStoredSettings() {
+  let settings;
   try {
-    applyThemeOf(await getAllSettings());
+    settings = await getAllSettings();
   } catch (error) {
     console.error(LOG_THEME, error);
+    return;
   }
+  applyThemeOf(settings);
+  followSettings(settings);
+  showEnterTime();
 }
 
 // The button Enter presses says what time it means, as of this opening.
@@ -156,7 +163,7 @@ function onOpened() {
   input.focus();
   hidePill();
   showEnterTime();
-  applyStoredTheme();
+  applyStoredSettings();
   checkClipboard({ quiet: false });
 }
 
@@ -275,7 +282,7 @@ async function start() {
     if (typeof payload?.composited === "boolean") document.documentElement.dataset.composited = String(payload.composited);
   });
   showEnterTime();
-  await applyStoredTheme();
+  await applyStoredSettings();
   await checkClipboard({ quiet: true });
   // Tests wait for this before they act on the page.
   document.documentElement.dataset.ready = "true";

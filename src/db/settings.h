@@ -32,7 +32,7 @@ inline constexpr Setting QUICK_CAPTURE_ENABLED { "quick_capture_enabled", "true"
 
 // Every setting, with the value a new database starts with. Other keys may be
 // stored too (the pages keep the user's name), but they have no default.
-inline constexpr std::array<Setting, 9> SETTINGS { {
+inline constexpr std::array<Setting, 11> SETTINGS { {
     { "theme", "system", Reading::Value },
     CLOSE_TO_TRAY,
     { "launch_at_startup", "false", Reading::Value },
@@ -42,6 +42,11 @@ inline constexpr std::array<Setting, 9> SETTINGS { {
     { "shortcut_quick_capture", "CmdOrCtrl+Shift+L", Reading::Value },
     QUICK_CAPTURE_ENABLED,
     { "onboarding_complete", "false", Reading::Value },
+    // How the pages write clock times ("12", "24") and where their weeks
+    // begin ("sunday", "monday", "saturday"); "locale" leaves both to the
+    // locale the pages run in.
+    { "clock_style", "locale", Reading::Value },
+    { "week_start", "locale", Reading::Value },
 } };
 
 // The defaults as a map, as a new database holds them.

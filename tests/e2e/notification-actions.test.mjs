@@ -2,7 +2,8 @@
 // and where the server shows actions it offers "Done" and "Snooze"; a click
 // on it opens the main window on the item. Each action does what the card's
 // button does, the page hears of it, and the notification goes. The fake
-// server invokes each action as a user would.
+// server invokes each action as a user would; Snooze gives the default
+// snooze chosen in Settings.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
@@ -88,6 +89,17 @@ test("\"Snooze\" snoozes the item by the default snooze (one hour), tells the pa
   assert.ok(back > 59 * 60_000 && back < 61 * 60_000, `back in ${back} ms`);
   assert.equal(heard.item.snoozed_until, snoozed.snoozed_until);
   await waitFor(() => server.closed().includes(notification.id), { what: "the notification to close" });
+});
+
+test("\"Snooze\" follows the default snooze chosen in Settings", async () => {
+  const { item, notification } = await startWithOneDueItem("Water the balcony plants");
+  // As the Settings panel's Default Snooze saves it.
+  assert.deepEqual(await app.call("save_setting", { key: "snooze_default", value: "30_min" }), { value: null });
+  const asked = Date.now();
+  await server.invoke(notification.id, "snooze");
+  await heardAction();
+  const back = Date.parse((await getItem(item.id)).snoozed_until) - asked;
+  assert.ok(back > 29 * 60_000 && back < 31 * 60_000, `back in ${back} ms`);
 });
 
 test("a click on the notification brings the hidden main window forward, open on the item", async () => {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/commands.h"
+#include "db/settings.h"
 #include "db/store.h"
 #include "support/fake_shell.h"
 #include "support/temp_db.h"
@@ -222,7 +223,8 @@ TEST_F(CommandsTest, SettingsRoundTrip)
     ASSERT_TRUE(settings.is_object());
     EXPECT_EQ(settings["user_name"], "Ana");
     EXPECT_EQ(settings["theme"], "system");
-    EXPECT_EQ(settings.size(), 10u);
+    // The defaults and the name.
+    EXPECT_EQ(settings.size(), db::SETTINGS.size() + 1);
 }
 
 TEST_F(CommandsTest, SavingTheQuickCaptureSwitchTakesOrReleasesTheShortcut)

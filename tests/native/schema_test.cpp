@@ -34,11 +34,13 @@ SettingsMap const defaults {
     { "shortcut_quick_capture", "CmdOrCtrl+Shift+L" },
     { "quick_capture_enabled", "true" },
     { "onboarding_complete", "false" },
+    { "clock_style", "locale" },
+    { "week_start", "locale" },
 };
 
 } // namespace
 
-TEST(Schema, AFreshFileGetsEveryObjectAndTheNineDefaults)
+TEST(Schema, AFreshFileGetsEveryObjectAndTheDefaults)
 {
     TempDb file;
     Connection db = file.connect();

@@ -21,7 +21,8 @@ TEST(Settings, ReadWriteAndUnknownKeys)
     EXPECT_EQ(all->at("theme"), "dark");
     EXPECT_EQ(all->at("not_a_known_key"), "");
     EXPECT_EQ(all->at(""), "empty key");
-    EXPECT_EQ(all->size(), 11u);
+    // The defaults and the two new keys.
+    EXPECT_EQ(all->size(), SETTINGS.size() + 2);
 }
 
 TEST(Settings, NullValuesAreLeftOutOfTheMapAndFailASingleRead)

@@ -362,6 +362,20 @@ describe("theme and the default button", () => {
     assert.equal(tomorrow.querySelector(".qc-btn-time").textContent, formatTime(local("2024-06-13 09:00")));
     assert.equal(document.querySelectorAll(".qc-btn-default").length, 1);
   });
+
+  test("the Enter button's time follows the clock style saved in the main window, at each opening", async (t) => {
+    mockClock(t)("2024-06-12 14:10");
+    const time = () => button("tomorrow").querySelector(".qc-btn-time").textContent;
+    answerWith({ get_all_settings: { theme: "light", clock_style: "24" } });
+    await open(null);
+    assert.match(time(), /^0?9.00$/);
+    answers.get_all_settings = { theme: "light", clock_style: "12" };
+    await open(null);
+    assert.match(time(), /^9.00\s?\S+$/);
+    answers.get_all_settings = { theme: "light" };
+    await open(null);
+    t.after(() => answerWith({ get_all_settings: { theme: "light" } }));
+  });
 });
 
 describe("a time typed at the end of the line", () => {

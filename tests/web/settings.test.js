@@ -11,7 +11,7 @@ const { answerCommands, answerDialogs, click, commandNames, installMainDocument,
 
 installMainDocument();
 
-// The nine rows a fresh database holds.
+// The rows a fresh database holds.
 const DEFAULTS = {
   theme: "system",
   close_to_tray: "true",
@@ -22,6 +22,8 @@ const DEFAULTS = {
   shortcut_quick_capture: "CmdOrCtrl+Shift+L",
   quick_capture_enabled: "true",
   onboarding_complete: "false",
+  clock_style: "locale",
+  week_start: "locale",
 };
 
 // Mutated by the tests; the fake shell looks answers up in it on every call.
@@ -98,7 +100,14 @@ describe("drawing", () => {
       ]],
       ["Appearance", [["Theme", null, "Light|Dark|System"]]],
       ["Quick Capture", [["Global Shortcut", "Ctrl + Shift + L", ""]]],
-      ["Notifications", [["Enable Reminders", "Show desktop notifications when items are due", ""]]],
+      ["Date & Time", [
+        ["Clock", "How times of day are written", ""],
+        ["First Day of Week", "Where Upcoming's weeks begin", ""],
+      ]],
+      ["Notifications", [
+        ["Enable Reminders", "Show desktop notifications when items are due", ""],
+        ["Default Snooze", "What Snooze on a notification does", ""],
+      ]],
       ["Data", [
         ["Export Backup", null, "Export"],
         ["Import Backup", null, "Import"],
@@ -233,6 +242,75 @@ describe("setting switches", () => {
     flip(byId("setting-notifications"));
     await settle();
     assert.equal(store.get("settings").notifications_enabled, "true");
+    assert.deepEqual(shown(), [["Failed to save setting: database is locked", "error"]]);
+  });
+});
+
+// ---- Clock, week and snooze choices ------------------------------------------------
+
+describe("clock, week and default snooze", () => {
+  const choose = (select, value) => {
+    select.value = value;
+    select.dispatchEvent(new window.Event("change", { bubbles: true }));
+  };
+  const options = (id) => [...byId(id).options].map((option) => option.value);
+
+  test("each list offers the locale first and shows what is stored; unknown values show as the first", async () => {
+    await draw({ ...DEFAULTS });
+    assert.deepEqual(options("setting-clock-style"), ["locale", "12", "24"]);
+    assert.deepEqual(options("setting-week-start"), ["locale", "sunday", "monday", "saturday"]);
+    assert.deepEqual(options("setting-snooze-default"), ["30_min", "1_hour", "later_today", "tomorrow", "this_weekend", "next_week"]);
+    assert.deepEqual(
+      ["setting-clock-style", "setting-week-start", "setting-snooze-default"].map((id) => byId(id).value),
+      ["locale", "locale", "1_hour"],
+    );
+    assert.match(byId("setting-clock-style").options[2].textContent, /^24-hour \(21.00\)$/);
+    assert.equal(byId("setting-clock-style").getAttribute("aria-labelledby"), "setting-clock-style-label");
+
+    await draw({ clock_style: "24", week_start: "saturday", snooze_default: "next_week" });
+    assert.deepEqual(
+      ["setting-clock-style", "setting-week-start", "setting-snooze-default"].map((id) => byId(id).value),
+      ["24", "saturday", "next_week"],
+    );
+    await draw({ clock_style: "25", week_start: "", snooze_default: "tomorrow_9am" });
+    assert.deepEqual(
+      ["setting-clock-style", "setting-week-start", "setting-snooze-default"].map((id) => byId(id).value),
+      ["locale", "locale", "1_hour"],
+    );
+  });
+
+  test("a choice is saved, stored, and the page's times follow it at once", async () => {
+    const { formatTime } = await import("../../web/utils/date-utils.js");
+    const { firstWeekday } = await import("../../web/utils/time-style.js");
+    const evening = new Date(2024, 5, 12, 21, 5);
+    await draw({ ...DEFAULTS });
+    choose(byId("setting-clock-style"), "24");
+    choose(byId("setting-week-start"), "saturday");
+    choose(byId("setting-snooze-default"), "tomorrow");
+    await settle();
+    assert.deepEqual(saves(), [
+      { key: "clock_style", value: "24" },
+      { key: "week_start", value: "saturday" },
+      { key: "snooze_default", value: "tomorrow" },
+    ]);
+    assert.equal(store.get("settings").clock_style, "24");
+    assert.match(formatTime(evening), /^21.05$/);
+    assert.equal(firstWeekday(), 6);
+    choose(byId("setting-clock-style"), "12");
+    await settle();
+    assert.match(formatTime(evening), /^9.05\s?\S+$/);
+    assert.deepEqual(toasts(), []);
+    store.set("settings", { ...DEFAULTS });
+  });
+
+  test("a failed save says why and puts the list back", async () => {
+    await draw({ ...DEFAULTS, snooze_default: "30_min" });
+    answers.save_setting = new Error("Failed to save setting: database is locked");
+    choose(byId("setting-snooze-default"), "next_week");
+    await settle();
+    delete answers.save_setting;
+    assert.equal(byId("setting-snooze-default").value, "30_min");
+    assert.equal(store.get("settings").snooze_default, "30_min");
     assert.deepEqual(shown(), [["Failed to save setting: database is locked", "error"]]);
   });
 });

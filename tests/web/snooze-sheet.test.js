@@ -6,13 +6,14 @@ process.env.TZ = "America/New_York";
 
 const assert = (await import("node:assert/strict")).default;
 const { before, beforeEach, describe, test } = await import("node:test");
-const { mockClock, utc } = await import("./support/clock.js");
+const { NEEDS_EN_US, mockClock, utc } = await import("./support/clock.js");
 const T = await import("./support/action-texts.js");
 const { answerCommands, answerDialogs, click, installPage, placeMainParts, press, settle, toasts } = await import("./support/page.js");
 const { removeFakeShell } = await import("./support/fake-shell.js");
 
 await installPage();
-const { initSnoozeSheet, showSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
+const { defaultSnoozeMoment, initSnoozeSheet, showSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
+const { followSettings } = await import("../../web/utils/time-style.js");
 const { initToasts } = await import("../../web/components/toast.js");
 const { formatClock } = await import("../../web/utils/date-utils.js");
 const { appState } = await import("../../web/state.js");
@@ -74,7 +75,7 @@ describe("presets", () => {
       freeze(t, now);
       const sent = answerCommands();
       showSnoozeSheet(ID, "snooze");
-      const evening = preset("later_today").textContent.trim();
+      const evening = preset("later_today").querySelector("span").textContent;
       assert.equal(evening, expected.startsWith(now.slice(0, 10)) || key !== "later_today" ? "This Evening" : "Tomorrow Evening");
       click(preset(key).querySelector("svg"));
       await settle();
@@ -145,6 +146,69 @@ describe("presets", () => {
     assert.deepEqual(sent, []);
     assert.deepEqual(toasts(), []);
   });
+});
+
+describe("what each preset says it means", () => {
+  const labels = () =>
+    [...document.querySelectorAll("#snooze-options [data-snooze]")].map((node) => node.textContent.replace(/\s+/g, " ").trim());
+
+  // now, clock style, the six labels in the sheet's order
+  const ROWS = [
+    ["2024-06-12 18:00", "12", [
+      "In 30 Mins · 6:30 PM", "In 1 Hour · 7:00 PM", "This Evening · 8:00 PM",
+      "Tomorrow · Thu 9:00 AM", "This Weekend · Sat 10:00 AM", "Next Week · Mon 9:00 AM",
+    ]],
+    ["2024-06-12 18:00", "24", [
+      "In 30 Mins · 18:30", "In 1 Hour · 19:00", "This Evening · 20:00",
+      "Tomorrow · Thu 09:00", "This Weekend · Sat 10:00", "Next Week · Mon 09:00",
+    ]],
+    // Late in the evening the evening preset is tomorrow's, and on a Saturday
+    // the weekend preset is a week ahead, which the date says.
+    ["2024-06-15 23:40", "12", [
+      "In 30 Mins · Sun 12:10 AM", "In 1 Hour · Sun 12:40 AM", "Tomorrow Evening · Sun 8:00 PM",
+      "Tomorrow · Sun 9:00 AM", "This Weekend · Jun 22 10:00 AM", "Next Week · Mon 9:00 AM",
+    ]],
+  ];
+  for (const [now, clock, expected] of ROWS) {
+    test(`at ${now} on a ${clock}-hour clock`, { skip: NEEDS_EN_US }, (t) => {
+      freeze(t, now);
+      followSettings({ clock_style: clock });
+      t.after(() => followSettings({}));
+      showSnoozeSheet(ID, "snooze");
+      assert.deepEqual(labels(), expected);
+    });
+  }
+
+  test("opened again later, the labels say the new moments", { skip: NEEDS_EN_US }, (t) => {
+    const at = mockClock(t, { apis: ["setTimeout", "Date"] });
+    at("2024-06-12 18:00");
+    followSettings({ clock_style: "24" });
+    t.after(() => followSettings({}));
+    showSnoozeSheet(ID, "snooze");
+    sheet().hidden = true;
+    at("2024-06-12 21:15");
+    showSnoozeSheet(ID, "snooze");
+    assert.deepEqual(labels().slice(0, 3), ["In 30 Mins · 21:45", "In 1 Hour · 22:15", "Tomorrow Evening · Thu 20:00"]);
+  });
+});
+
+describe("the default snooze", () => {
+  // snooze_default as stored, the local moment a snooze without a choice gives
+  const ROWS = [
+    ["30_min", "2024-06-12 18:30"],
+    ["tomorrow", "2024-06-13 09:00"],
+    ["next_week", "2024-06-17 09:00"],
+    // A preset with no moment, an unknown text or none at all: one hour.
+    ["someday", "2024-06-12 19:00"],
+    ["tomorrow_9am", "2024-06-12 19:00"],
+    [undefined, "2024-06-12 19:00"],
+  ];
+  for (const [stored, expected] of ROWS) {
+    test(`${String(stored)} gives ${expected}`, (t) => {
+      freeze(t, "2024-06-12 18:00");
+      assert.equal(defaultSnoozeMoment(stored === undefined ? {} : { snooze_default: stored }), utc(expected));
+    });
+  }
 });
 
 describe("a chosen time", () => {

@@ -13,9 +13,12 @@ import { formatClock, parseClock } from "../utils/date-utils.js";
  */
 export function initClockField(input, initial = null) {
   if (!input) return;
-  input.placeholder = formatClock("09:00");
+  // The example follows a clock style changed since the field was set up.
+  const showExample = () => (input.placeholder = formatClock("09:00"));
+  showExample();
   input.autocomplete = "off";
   if (initial) input.value = formatClock(initial);
+  input.addEventListener("focus", showExample);
   input.addEventListener("change", () => {
     const time = parseClock(input.value);
     if (time) input.value = formatClock(time);

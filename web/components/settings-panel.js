@@ -23,13 +23,22 @@ import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
 import { announceTheme, applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
 import { el } from "../utils/dom.js";
+import {
+  CLOCK_STYLE_KEY,
+  FOLLOW_LOCALE,
+  localeClockStyle,
+  localeFirstWeekday,
+  WEEK_START_KEY,
+} from "../utils/time-style.js";
 import { counted } from "../utils/wording.js";
 import { askUser } from "./dialog.js";
+import { defaultSnoozeKey } from "./snooze-sheet.js";
 import { showToast } from "./toast.js";
 
 const TEXT_SECTION_GENERAL = "General";
 const TEXT_SECTION_APPEARANCE = "Appearance";
 const TEXT_SECTION_QUICK_CAPTURE = "Quick Capture";
+const TEXT_SECTION_TIME = "Date & Time";
 const TEXT_SECTION_NOTIFICATIONS = "Notifications";
 const TEXT_SECTION_DATA = "Data";
 const TEXT_NAME_LABEL = "Your Name";
@@ -49,6 +58,28 @@ const TEXT_SHORTCUT_DESC = "Ctrl + Shift + L";
 const TEXT_SHORTCUT_UNAVAILABLE = (reason) => `Ctrl + Shift + L is unavailable on this desktop. ${reason}`;
 const TEXT_REMINDERS_LABEL = "Enable Reminders";
 const TEXT_REMINDERS_DESC = "Show desktop notifications when items are due";
+const TEXT_CLOCK_LABEL = "Clock";
+const TEXT_CLOCK_DESC = "How times of day are written";
+const TEXT_FOLLOW_LOCALE = (example) => `Follow Locale (${example})`;
+const TEXT_CLOCK_12 = (example) => `12-hour (${example})`;
+const TEXT_CLOCK_24 = (example) => `24-hour (${example})`;
+const TEXT_WEEK_LABEL = "First Day of Week";
+const TEXT_WEEK_DESC = "Where Upcoming's weeks begin";
+const TEXT_SUNDAY = "Sunday";
+const TEXT_MONDAY = "Monday";
+const TEXT_SATURDAY = "Saturday";
+const WEEKDAY_NAMES = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
+const TEXT_SNOOZE_LABEL = "Default Snooze";
+const TEXT_SNOOZE_DESC = "What Snooze on a notification does";
+// The snooze sheet's own names for its presets.
+const SNOOZE_PRESETS = [
+  ["30_min", "In 30 Mins"],
+  ["1_hour", "In 1 Hour"],
+  ["later_today", "This Evening"],
+  ["tomorrow", "Tomorrow"],
+  ["this_weekend", "This Weekend"],
+  ["next_week", "Next Week"],
+];
 const TEXT_EXPORT_LABEL = "Export Backup";
 const TEXT_EXPORT = "Export";
 const TEXT_IMPORT_LABEL = "Import Backup";
@@ -117,7 +148,7 @@ function row(id, label, description, ...controls) {
   const info = el("div", "setting-info", name);
   if (description) info.append(el("div", "setting-desc", description));
   for (const control of controls) {
-    const target = control.matches("input") ? control : control.querySelector("input");
+    const target = control.matches("input, select") ? control : control.querySelector("input, select");
     if (target) target.setAttribute("aria-labelledby", name.id);
   }
   return el("div", "setting-row", info, el("div", "setting-control", ...controls));
@@ -388,6 +419,73 @@ function appearanceSection(settings) {
   return section(TEXT_SECTION_APPEARANCE, row("setting-theme", TEXT_THEME_LABEL, null, group));
 }
 
+// ---- Choices from a list ---------------------------------------------------------
+
+/**
+ * A list of choices for a setting, as [value, label] pairs. A stored value
+ * the list does not hold shows as its first choice. A choice is saved, and
+ * kept in the store, on change; when saving fails the list goes back.
+ */
+function settingChoice(id, key, stored, choices) {
+  const select = el("select", "input");
+  select.id = id;
+  for (const [value, label] of choices) {
+    const option = el("option", null, label);
+    option.value = value;
+    select.append(option);
+  }
+  const known = choices.some(([value]) => value === stored);
+  select.value = known ? stored : choices[0][0];
+  let saved = select.value;
+  select.addEventListener("change", async () => {
+    const value = select.value;
+    try {
+      await saveSetting(key, value);
+    } catch (error) {
+      select.value = saved;
+      showFailure(error);
+      return;
+    }
+    saved = value;
+    remember(key, value);
+  });
+  return select;
+}
+
+// Nine in the evening, which shows the two styles apart.
+function eveningIn(style) {
+  return new Date(2000, 0, 1, 21, 0).toLocaleTimeString([], {
+    hour: "numeric",
+    minute: "2-digit",
+    hourCycle: style === "12" ? "h12" : "h23",
+  });
+}
+
+function timeSection(settings) {
+  const localeClock = localeClockStyle();
+  const clock = settingChoice("setting-clock-style", CLOCK_STYLE_KEY, settings[CLOCK_STYLE_KEY], [
+    [FOLLOW_LOCALE, TEXT_FOLLOW_LOCALE(eveningIn(localeClock))],
+    ["12", TEXT_CLOCK_12(eveningIn("12"))],
+    ["24", TEXT_CLOCK_24(eveningIn("24"))],
+  ]);
+  const week = settingChoice("setting-week-start", WEEK_START_KEY, settings[WEEK_START_KEY], [
+    [FOLLOW_LOCALE, TEXT_FOLLOW_LOCALE(WEEKDAY_NAMES[localeFirstWeekday()])],
+    ["sunday", TEXT_SUNDAY],
+    ["monday", TEXT_MONDAY],
+    ["saturday", TEXT_SATURDAY],
+  ]);
+  return section(
+    TEXT_SECTION_TIME,
+    row("setting-clock-style", TEXT_CLOCK_LABEL, TEXT_CLOCK_DESC, clock),
+    row("setting-week-start", TEXT_WEEK_LABEL, TEXT_WEEK_DESC, week),
+  );
+}
+
+function snoozeRow(settings) {
+  const choice = settingChoice("setting-snooze-default", "snooze_default", defaultSnoozeKey(settings), SNOOZE_PRESETS);
+  return row("setting-snooze-default", TEXT_SNOOZE_LABEL, TEXT_SNOOZE_DESC, choice);
+}
+
 // Missing counts as on for these two: only "false" switches them off.
 function switchSection(settings, title, id, key, [label, description], { unavailable = null } = {}) {
   const control = toggle(id, settings[key] !== "false");
@@ -406,6 +504,18 @@ async function shortcutUnavailableText() {
   } catch {
     return null;
   }
+}
+
+function notificationsSection(settings) {
+  const notifications = switchSection(
+    settings,
+    TEXT_SECTION_NOTIFICATIONS,
+    "setting-notifications",
+    "notifications_enabled",
+    [TEXT_REMINDERS_LABEL, TEXT_REMINDERS_DESC],
+  );
+  notifications.append(snoozeRow(settings));
+  return notifications;
 }
 
 function dataSection() {
@@ -472,10 +582,8 @@ export async function renderSettings() {
       [TEXT_SHORTCUT_LABEL, TEXT_SHORTCUT_DESC],
       { unavailable: shortcutUnavailable },
     ),
-    switchSection(settings, TEXT_SECTION_NOTIFICATIONS, "setting-notifications", "notifications_enabled", [
-      TEXT_REMINDERS_LABEL,
-      TEXT_REMINDERS_DESC,
-    ]),
+    timeSection(settings),
+    notificationsSection(settings),
     dataSection(),
     aboutSection(),
   );

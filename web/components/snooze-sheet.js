@@ -9,7 +9,7 @@
 
 import { snoozeItem } from "../api.js";
 import { announceItemsChanged } from "../state.js";
-import { formatClock, getCustomDateTime, resolveSchedule, suggestedDateAndTime } from "../utils/date-utils.js";
+import { formatClock, formatWhen, getCustomDateTime, resolveSchedule, suggestedDateAndTime } from "../utils/date-utils.js";
 import { holdFocus } from "../utils/focus.js";
 import { initClockField, readClockField } from "./clock-field.js";
 import { confirmMoment, refreshPresetLabels } from "./moment-choice.js";
@@ -24,6 +24,22 @@ const TEXT_SNOOZE_FAILED = "Failed to snooze.";
 const TEXT_NO_TIME = "Please select a date and time.";
 const TEXT_SCHEDULE_FAILED = "Failed to schedule.";
 const UNDO_DURATION_MS = 5000;
+// Between a preset's name and the moment it stands for ("Tomorrow · Wed 9:00").
+const WHEN_SEPARATOR = " · ";
+
+/** The preset a snooze without a choice uses when the settings name none, or none the sheet knows. */
+export const FALLBACK_SNOOZE = "1_hour";
+
+/** The preset key the user's `snooze_default` setting names, as a snooze without a choice uses it. */
+export function defaultSnoozeKey(settings) {
+  const key = settings?.snooze_default;
+  return typeof key === "string" && resolveSchedule(key) ? key : FALLBACK_SNOOZE;
+}
+
+/** The moment a snooze without a choice gives, as of now: the user's `snooze_default`. */
+export function defaultSnoozeMoment(settings) {
+  return resolveSchedule(defaultSnoozeKey(settings));
+}
 
 // The sheet set up by initSnoozeSheet: its overlay, its parts, the store
 // and the bus.
@@ -40,6 +56,7 @@ export function showSnoozeSheet(itemId, mode) {
   store.set("snoozeMode", mode);
   title.textContent = mode === "reschedule" ? TEXT_RESCHEDULE_TITLE : TEXT_SNOOZE_TITLE;
   refreshPresetLabels(overlay);
+  describePresets(overlay);
   // An empty chosen time starts at today's local date, half an hour ahead at least.
   const { customDate, customTime } = sheet;
   if (!customDate.value && !customTime.value) {
@@ -50,6 +67,29 @@ export function showSnoozeSheet(itemId, mode) {
   overlay.hidden = false;
   sheet.focus?.release({ restore: false });
   sheet.focus = holdFocus(sheet.box, { initial: overlay.querySelector("[data-snooze]") });
+}
+
+/**
+ * Says after each preset's name what it means as of now, in the page's
+ * clock style: "Tomorrow · Wed 9:00".
+ */
+function describePresets(overlay) {
+  for (const button of overlay.querySelectorAll("[data-snooze]")) {
+    const moment = resolveSchedule(button.dataset.snooze);
+    let when = button.querySelector(".preset-when");
+    if (!moment) {
+      when?.remove();
+      continue;
+    }
+    if (!when) {
+      when = overlay.ownerDocument.createElement("span");
+      when.className = "preset-when";
+      const label = button.querySelector("span");
+      if (label) label.after(when);
+      else button.append(when);
+    }
+    when.textContent = `${WHEN_SEPARATOR}${formatWhen(moment)}`;
+  }
 }
 
 /** Hides the sheet and nothing else: the item and the mode stay stored. */

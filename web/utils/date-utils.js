@@ -4,7 +4,10 @@
 // native side stores as received.
 //
 // Nothing here keeps state: each call reads the clock afresh, so the answers
-// roll over at local midnight on their own.
+// roll over at local midnight on their own. The clock style and the week's
+// first day come from time-style.js.
+
+import { firstWeekday, hourCycleOption } from "./time-style.js";
 
 /** A day of elapsed time, in milliseconds. */
 export const DAY_MS = 86_400_000;
@@ -151,19 +154,39 @@ export function getCustomDateTime(dateText, timeText) {
 // ---- Wording --------------------------------------------------------------
 
 // Every clock time the page shows, and the time fields it offers, follow
-// this one style: the locale's hour cycle, the hour without a leading zero,
-// the minutes in two digits ("9:00 AM" in en-US, "09:00" where the locale
-// writes its hours that way).
+// this one style: the hour cycle of the clock style (the locale's unless the
+// user chose one), the hour without a leading zero, the minutes in two
+// digits ("9:00 AM" in en-US, "09:00" where the locale writes its hours that
+// way).
 const CLOCK_STYLE = { hour: "numeric", minute: "2-digit" };
 
-/** The local time of day in the device's locale ("9:00 AM" in en-US). */
+function clockOptions() {
+  return { ...CLOCK_STYLE, ...hourCycleOption() };
+}
+
+/** The local time of day in the page's clock style ("9:00 AM" in en-US). */
 export function formatTime(moment) {
-  return new Date(moment).toLocaleTimeString([], CLOCK_STYLE);
+  return new Date(moment).toLocaleTimeString([], clockOptions());
 }
 
 /** A moment's local short date and time of day ("Dec 14, 9:05 AM" in en-US), in the clock style. */
 export function formatDateAndTime(moment) {
-  return new Date(moment).toLocaleString([], { month: "short", day: "numeric", ...CLOCK_STYLE });
+  return new Date(moment).toLocaleString([], { month: "short", day: "numeric", ...clockOptions() });
+}
+
+/**
+ * A moment as a preset says when it falls: the clock time alone today, the
+ * short weekday and the time within the coming six days ("Wed 9:00"), and
+ * the short date before them further ahead ("Jun 22 9:00").
+ */
+export function formatWhen(moment) {
+  const date = new Date(moment);
+  if (Number.isNaN(date.getTime())) return "";
+  const days = daysFromToday(date);
+  const time = formatTime(date);
+  if (days === 0) return time;
+  if (days > 0 && days <= 6) return `${date.toLocaleDateString([], { weekday: "short" })} ${time}`;
+  return `${date.toLocaleDateString([], { month: "short", day: "numeric" })} ${time}`;
 }
 
 /** A time of day ("HH:MM", 24-hour) worded in the page's clock style. */
@@ -273,14 +296,23 @@ export function isTomorrow(text) {
   return sameLocalDay(date, tomorrow);
 }
 
-/** From now up to the coming Sunday at the present clock time. */
+/**
+ * Local midnight on the first day of the week `weeks` after the one `now`
+ * falls in (1: next week), the week beginning on the page's first weekday.
+ */
+export function weekStartAfter(now, weeks) {
+  const intoWeek = (now.getDay() - firstWeekday() + 7) % 7;
+  const start = localMidnight(now);
+  start.setDate(start.getDate() - intoWeek + 7 * weeks);
+  return start;
+}
+
+/** From now up to the end of the current week, which begins on the page's first weekday. */
 export function isThisWeek(text) {
   const date = parse(text);
   if (date === null) return false;
   const now = new Date();
-  const endOfWeek = new Date(now.getTime());
-  endOfWeek.setDate(now.getDate() + 7 - now.getDay());
-  return date.getTime() >= now.getTime() && date.getTime() <= endOfWeek.getTime();
+  return date.getTime() >= now.getTime() && date.getTime() < weekStartAfter(now, 1).getTime();
 }
 
 /** The date group a moment falls in, for the Upcoming view. */
@@ -290,9 +322,8 @@ export function getDateGroup(text) {
   if (isToday(text)) return "Today";
   if (isTomorrow(text)) return "Tomorrow";
   if (isThisWeek(text)) return "This Week";
-  // Elapsed time, not calendar days.
-  const days = Math.round((new Date(text).getTime() - Date.now()) / DAY_MS);
-  if (days <= 14) return "Next Week";
+  // The calendar's next week, on the same first weekday as this one.
+  if (new Date(text).getTime() < weekStartAfter(new Date(), 2).getTime()) return "Next Week";
   return "Later";
 }
 

@@ -60,11 +60,13 @@ bool choose_backend()
     return true;
 }
 
-// The web process runs sandboxed, and there it sees /usr but not data
-// folders elsewhere; without them it finds no GSettings schemas and aborts.
-void open_data_dirs_to_sandbox(WebKitWebContext* context)
+// The web process runs sandboxed, and there it sees /usr but not folders
+// elsewhere. Without the data folders it finds no GSettings schemas and
+// aborts; without the folders of LOCPATH it cannot load the locale the
+// program runs in, and its pages would word times as "C" does.
+void open_folders_to_sandbox(WebKitWebContext* context, char const* variable)
 {
-    char const* dirs = std::getenv("XDG_DATA_DIRS");
+    char const* dirs = std::getenv(variable);
     if (!dirs)
         return;
     g_auto(GStrv) entries = g_strsplit(dirs, ":", -1);
@@ -207,7 +209,8 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
     // Nothing the pages do needs to outlive the process.
     impl.web_context = webkit_web_context_new_ephemeral();
     webkit_web_context_set_sandbox_enabled(impl.web_context, TRUE);
-    open_data_dirs_to_sandbox(impl.web_context);
+    open_folders_to_sandbox(impl.web_context, "XDG_DATA_DIRS");
+    open_folders_to_sandbox(impl.web_context, "LOCPATH");
     register_app_scheme(impl.web_context);
     if (impl.automation) {
         webkit_web_context_set_automation_allowed(impl.web_context, TRUE);

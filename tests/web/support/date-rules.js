@@ -24,6 +24,7 @@ import {
   suggestedDateAndTime,
   todayDateString,
 } from "../../../web/utils/date-utils.js";
+import { followSettings } from "../../../web/utils/time-style.js";
 import { NEEDS_EN_US, PAGE_MOMENT, local, localText, mockClock, utc } from "./clock.js";
 
 const DAY = 86_400_000;
@@ -280,18 +281,20 @@ export function describeDateRules() {
         ["2024-06-12 12:00", "2024-06-12 23:59:59.999", [false, true, false, true]],
         ["2024-06-12 12:00", "2024-06-13 00:00", [false, false, true, true]],
         ["2024-06-12 12:00", "2024-06-13 23:59:59.999", [false, false, true, true]],
+        // Weeks begin on Monday here: this one ends as Sunday the 16th does.
         ["2024-06-12 12:00", "2024-06-14 00:00", [false, false, false, true]],
-        ["2024-06-12 12:00", "2024-06-16 12:00", [false, false, false, true]],
-        ["2024-06-12 12:00", "2024-06-16 12:00:00.001", none],
-        ["2024-06-30 22:00", "2024-07-01 08:00", [false, false, true, true]],
+        ["2024-06-12 12:00", "2024-06-16 23:59:59.999", [false, false, false, true]],
+        ["2024-06-12 12:00", "2024-06-17 00:00", none],
+        ["2024-06-30 22:00", "2024-07-01 08:00", [false, false, true, false]],
         ["2024-12-31 23:59", "2025-01-01 00:00", [false, false, true, true]],
-        // Saturday: the week ends tomorrow at this clock time.
-        ["2024-06-15 12:00", "2024-06-16 12:00", [false, false, true, true]],
-        ["2024-06-15 12:00", "2024-06-16 12:00:00.001", [false, false, true, false]],
-        // Sunday: the week ends a week later.
-        ["2024-06-16 12:00", "2024-06-23 12:00", [false, false, false, true]],
-        ["2024-06-16 12:00", "2024-06-23 12:00:00.001", none],
+        // Sunday, the week's last day: only the rest of it is this week.
+        ["2024-06-16 12:00", "2024-06-16 23:59", [false, true, false, true]],
+        ["2024-06-16 12:00", "2024-06-17 09:00", [false, false, true, false]],
+        // Monday, its first: the whole week lies ahead.
+        ["2024-06-17 00:00", "2024-06-23 23:59:59.999", [false, false, false, true]],
       ];
+      followSettings({ week_start: "monday" });
+      t.after(() => followSettings({}));
       checkAll(rows, ([now, moment, expected]) => {
         at(now);
         const text = moment && !moment.startsWith("not") ? utc(moment) : moment;
@@ -309,8 +312,10 @@ export function describeDateRules() {
   });
 
   describe("date groups", () => {
-    test("first match wins, elapsed days decide between next week and later", (t) => {
+    test("first match wins, calendar weeks decide between this week, next week and later", (t) => {
       const at = mockClock(t);
+      followSettings({ week_start: "monday" });
+      t.after(() => followSettings({}));
       const rows = [
         // now, moment (local text, or milliseconds after now), group
         ["2024-06-12 12:00", null, "Someday"],
@@ -321,12 +326,14 @@ export function describeDateRules() {
         ["2024-06-12 12:00", "2024-06-12 18:00", "Today"],
         ["2024-06-12 12:00", "2024-06-13 08:00", "Tomorrow"],
         ["2024-06-12 12:00", "2024-06-15 08:00", "This Week"],
-        ["2024-06-12 12:00", "2024-06-16 12:00", "This Week"],
-        ["2024-06-12 12:00", "2024-06-17 09:00", "Next Week"],
+        ["2024-06-12 12:00", "2024-06-16 23:59", "This Week"],
+        ["2024-06-12 12:00", "2024-06-17 00:00", "Next Week"],
         ["2024-06-12 12:00", 7 * DAY, "Next Week"],
-        ["2024-06-16 12:00", 7 * DAY, "This Week"],
-        ["2024-06-12 12:00", 14 * DAY + 11 * HOUR, "Next Week"],
-        ["2024-06-12 12:00", 14 * DAY + 12 * HOUR, "Later"],
+        ["2024-06-12 12:00", "2024-06-23 23:59:59.999", "Next Week"],
+        ["2024-06-12 12:00", "2024-06-24 00:00", "Later"],
+        // On the week's last day, a week ahead is next week's last day.
+        ["2024-06-16 12:00", 7 * DAY, "Next Week"],
+        ["2024-06-16 12:00", 8 * DAY, "Later"],
         ["2024-06-12 12:00", 40 * DAY, "Later"],
       ];
       checkAll(rows, ([now, moment, expected]) => {
