@@ -11,31 +11,12 @@
 import { DAY_MS, formatDateAndTime, formatDayOf, formatTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { findTimePhrase, localeDateOrder } from "../utils/time-phrase.js";
+import { clockStyle, firstWeekday } from "../utils/time-style.js";
 
 const TEXT_SOMEDAY = "Someday";
 const TEXT_TODAY = "Today";
 const TEXT_KEEP_WORDS = "Backspace keeps the words in the title";
 const TEXT_COMES_BACK = (when) => `Comes back ${when}`;
-
-// The first day of the locale's week (0 Sunday), where the engine says it;
-// Monday where it does not.
-function localeWeekStart() {
-  try {
-    const locale = new Intl.Locale(Intl.DateTimeFormat().resolvedOptions().locale);
-    const info = typeof locale.getWeekInfo === "function" ? locale.getWeekInfo() : locale.weekInfo;
-    if (info && Number.isInteger(info.firstDay)) return info.firstDay % 7;
-  } catch {
-    // An engine without week facts.
-  }
-  return 1;
-}
-
-// "12" or "24": how the locale writes the hours of a clock time.
-function localeClock() {
-  const { hourCycle, hour12 } = new Intl.DateTimeFormat([], { hour: "numeric" }).resolvedOptions();
-  if (hourCycle) return hourCycle === "h11" || hourCycle === "h12" ? "12" : "24";
-  return hour12 ? "12" : "24";
-}
 
 /**
  * How the chip words a moment: the day as the cards word it with the clock
@@ -54,7 +35,7 @@ export function wordMoment(moment, now = new Date()) {
 
 /** The time phrase at the end of `text` as of now, in the locale's ways. */
 export function readTimePhrase(text, now = new Date()) {
-  return findTimePhrase(text, { now, dateOrder: localeDateOrder(), weekStart: localeWeekStart(), clock: localeClock() });
+  return findTimePhrase(text, { now, dateOrder: localeDateOrder(), weekStart: firstWeekday(), clock: clockStyle() });
 }
 
 /**
