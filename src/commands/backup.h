@@ -24,5 +24,9 @@ Result<std::string> export_backup(AppState const&, shell::Dialogs&);
 // file or, when anything fails, nothing; `progress` hears how far the write
 // has come.
 Result<std::string> import_backup(AppState const&, shell::Dialogs&, db::ImportProgress const& progress = {});
+// The same for a file already chosen: what the import does once the dialog
+// has answered.
+Result<std::string> import_backup_file(
+    AppState const&, std::string const& path, db::ImportProgress const& progress = {});
 
 } // namespace quorvel::commands
