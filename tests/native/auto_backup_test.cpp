@@ -483,7 +483,7 @@ TEST(AutoBackup, NeverRunsWhileAnImportDoes)
     ASSERT_EQ(backup->kind, BackupOutcome::Kind::Written) << backup->detail;
     // Had it run beside the import, it would hold none of the imported items
     // (the import writes in one transaction) or some of them.
-    auto const written = commands::parse_backup(quorvel::testing::read_file(backup->detail));
+    auto const written = commands::parse_backup(quorvel::testing::read_file(path_from_utf8(backup->detail)));
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(written->items.size(), 3000u);
     EXPECT_EQ(events.names.back(), "backups-changed");
