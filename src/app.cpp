@@ -199,7 +199,7 @@ int run(RunOptions const& options)
             return failure(tray.error());
 
         start_reminder_engine(program->state->db_path, windows.notifier(), windows);
-        start_backup_schedule(*program->worker, windows.notifier());
+        start_backup_schedule(program->state->db_path, windows.notifier(), windows);
 
         if (db::read_switch(program->state->db_path, db::QUICK_CAPTURE_ENABLED))
             windows.services().shortcut.set_enabled(true);

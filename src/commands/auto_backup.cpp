@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -168,6 +169,7 @@ void rotate(AppState const& state)
 
 BackupOutcome run_automatic_backup(db::Connection& db, AppState const& state, BackupClock const& clock, bool force)
 {
+    std::lock_guard const alone(import_or_backup());
     auto const last = db::read_setting(db, std::string(LAST_BACKUP_AT));
     if (!force && last && !backup_due(*last, clock.now))
         return {};
@@ -202,35 +204,23 @@ std::string backup_failure_text(std::string const& cause)
     return cause + ". Quorvel tries again later and says no more until a backup succeeds.";
 }
 
-BackupOutcome check_automatic_backup(
-    CommandContext const& context, shell::Notifier& notifier, std::ostream& errors, BackupClock const& clock)
+BackupOutcome check_automatic_backup(AppState const& state, shell::Notifier& notifier, shell::EventSink& events,
+    std::ostream& errors, BackupClock const& clock)
 {
     BackupOutcome outcome;
-    std::optional<db::Connection> own;
-    db::Connection* db = nullptr;
-    if (context.connection) {
-        auto kept = context.connection->get();
-        if (kept)
-            db = *kept;
-        else
-            outcome = { BackupOutcome::Kind::Failed, kept.error(), false };
-    } else if (auto opened = db::open_connection(context.state.db_path)) {
-        own.emplace(std::move(*opened));
-        db = &*own;
-    } else {
-        outcome = { BackupOutcome::Kind::Failed, opened.error(), false };
-    }
     // Without a database there is nothing to back up, and no place to
     // remember that the user was told: the line on `errors` says it.
-    if (db)
-        outcome = run_automatic_backup(*db, context.state, clock);
+    if (auto db = db::open_connection(state.db_path))
+        outcome = run_automatic_backup(*db, state, clock);
+    else
+        outcome = { BackupOutcome::Kind::Failed, db.error(), false };
 
     if (outcome.kind == BackupOutcome::Kind::Failed)
         errors << "Automatic backup: " << outcome.detail << std::endl;
     if (outcome.tell_user)
         notifier.notify(backup_failure_title(), backup_failure_text(outcome.detail));
-    if (outcome.kind == BackupOutcome::Kind::Written && context.events)
-        context.events->broadcast("backups-changed", Json::object());
+    if (outcome.kind == BackupOutcome::Kind::Written)
+        events.broadcast("backups-changed", Json::object());
     return outcome;
 }
 

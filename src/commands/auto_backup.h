@@ -10,7 +10,6 @@
 
 #include "base/result.h"
 #include "commands/app_state.h"
-#include "commands/commands.h"
 #include "db/connection.h"
 #include "db/store.h"
 #include "shell/services.h"
@@ -69,21 +68,21 @@ struct BackupOutcome {
 };
 
 // Writes today's backup when one is due (or always, with `force`), replacing
-// the file atomically, then rotates the folder and stores the time. A failure
-// leaves no partial file and the stored time as it was, so that the next
-// check tries again.
+// the file atomically, then rotates the folder and stores the time; an
+// import meanwhile waits (import_or_backup), as this waits for one that
+// runs. A failure leaves no partial file and the stored time as it was, so
+// that the next check tries again.
 BackupOutcome run_automatic_backup(db::Connection&, AppState const&, BackupClock const&, bool force = false);
 
 // The title and text of the one notification of a failed backup.
 std::string backup_failure_title();
 std::string backup_failure_text(std::string const& cause);
 
-// One check of the schedule, run on the command worker so that it never
-// meets an import: the backup when due, the one notification of a failure, a
-// line on `errors` for every failure, and "backups-changed" to the pages
-// after a backup was written.
-BackupOutcome check_automatic_backup(
-    CommandContext const&, shell::Notifier&, std::ostream& errors, BackupClock const& = BackupClock::current());
+// One check of the schedule, on a connection of its own: the backup when
+// due, the one notification of a failure, a line on `errors` for every
+// failure, and "backups-changed" to the pages after a backup was written.
+BackupOutcome check_automatic_backup(AppState const&, shell::Notifier&, shell::EventSink&, std::ostream& errors,
+    BackupClock const& = BackupClock::current());
 
 struct BackupEntry {
     std::string name; // the file's name in the folder

@@ -141,6 +141,12 @@ Result<std::string> export_backup(AppState const& state, shell::Dialogs& dialogs
     return "Backup exported successfully.";
 }
 
+std::mutex& import_or_backup()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 Result<std::string> import_backup(AppState const& state, shell::Dialogs& dialogs, db::ImportProgress const& progress)
 {
     auto const path = dialogs.open_file("Import Quorvel Backup", json_filter());
@@ -164,6 +170,7 @@ Result<std::string> import_backup_file(
     snapshot->settings.erase(std::string(LAST_BACKUP_AT));
     snapshot->settings.erase(std::string(BACKUP_FAILED));
 
+    std::lock_guard const alone(import_or_backup());
     auto connection = db::open_connection(state.db_path);
     if (!connection)
         return failure(connection.error());

@@ -168,16 +168,7 @@ void CommandWorker::submit(std::string name, Json args, CommandDone done)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back({ std::move(name), std::move(args), std::move(done), {} });
-    }
-    m_wake.notify_one();
-}
-
-void CommandWorker::run(WorkerTask task)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back({ {}, {}, {}, std::move(task) });
+        m_jobs.push_back({ std::move(name), std::move(args), std::move(done) });
     }
     m_wake.notify_one();
 }
@@ -197,10 +188,6 @@ void CommandWorker::serve()
                 return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
-        }
-        if (job.task) {
-            job.task(context);
-            continue;
         }
         auto answer = dispatch(context, job.name, job.args);
         Result<std::string> text = answer ? Result<std::string>(std::move(*answer).take_text())

@@ -10,7 +10,6 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "commands/app_state.h"
-#include "commands/commands.h"
 #include "db/connection.h"
 #include "shell/services.h"
 
@@ -24,8 +23,6 @@ namespace quorvel::commands {
 using MainThreadPost = std::function<void(std::move_only_function<void()>)>;
 // Receives one command's answer: JSON text, or the rejection's text.
 using CommandDone = std::move_only_function<void(Result<std::string>)>;
-// Work of the program's own, run on the worker between the pages' commands.
-using WorkerTask = std::move_only_function<void(CommandContext const&)>;
 
 class CommandWorker {
 public:
@@ -42,16 +39,12 @@ public:
     // Queues a command. `done` is called on the main thread, and the answers
     // come back in the order the commands were submitted.
     void submit(std::string name, Json args, CommandDone done);
-    // Queues work of the program's own behind the commands queued so far.
-    // Nothing else runs meanwhile, an import included.
-    void run(WorkerTask task);
 
 private:
     struct Job {
         std::string name;
         Json args;
         CommandDone done;
-        WorkerTask task; // instead of a command, when set
     };
     struct MainThreadServices;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <mutex>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -14,10 +14,8 @@
 #include "base/paths.h"
 #include "commands/auto_backup.h"
 #include "commands/backup.h"
-#include "commands/worker.h"
 #include "db/settings.h"
 #include "db/store.h"
-#include "support/fake_shell.h"
 #include "support/fixtures.h"
 #include "support/system.h"
 #include "support/temp_db.h"
@@ -81,14 +79,6 @@ class RecordingEvents final : public shell::EventSink {
 public:
     std::vector<std::string> names;
     void broadcast(std::string const& event, Json const&) override { names.push_back(event); }
-};
-
-struct Desk {
-    quorvel::testing::FakeDialogs dialogs;
-    quorvel::testing::FakeOpener opener;
-    quorvel::testing::FakeSignInLaunch sign_in;
-    quorvel::testing::FakeShortcut shortcut;
-    shell::Services services() { return { dialogs, opener, sign_in, shortcut }; }
 };
 
 } // namespace
@@ -339,19 +329,17 @@ TEST(AutoBackup, AFailureIsToldOnceUntilABackupSucceeds)
     TempDb file;
     AppState const state { file.path() };
     fs::path const folder = path_from_utf8(commands::backups_folder(state));
-    Desk desk;
     RecordingNotifier notifier;
     RecordingEvents events;
-    commands::CommandContext const context { state, desk.services(), nullptr, &events };
     std::ostringstream errors;
 
     quorvel::testing::write_file(folder, "in the way");
     for (auto const* date : { "2026-12-19", "2026-12-20", "2026-12-21" })
-        EXPECT_EQ(commands::check_automatic_backup(context, notifier, errors, clock_on(date)).kind,
+        EXPECT_EQ(commands::check_automatic_backup(state, notifier, events, errors, clock_on(date)).kind,
             BackupOutcome::Kind::Failed);
     // A restart remembers that the user was told.
     file.restart();
-    EXPECT_EQ(commands::check_automatic_backup(context, notifier, errors, clock_on("2026-12-22")).kind,
+    EXPECT_EQ(commands::check_automatic_backup(state, notifier, events, errors, clock_on("2026-12-22")).kind,
         BackupOutcome::Kind::Failed);
     ASSERT_EQ(notifier.shown.size(), 1u);
     EXPECT_EQ(notifier.shown[0].first, "Quorvel — Automatic backup failed");
@@ -361,82 +349,23 @@ TEST(AutoBackup, AFailureIsToldOnceUntilABackupSucceeds)
     EXPECT_TRUE(events.names.empty());
 
     fs::remove(folder);
-    EXPECT_EQ(commands::check_automatic_backup(context, notifier, errors, clock_on("2026-12-23")).kind,
+    EXPECT_EQ(commands::check_automatic_backup(state, notifier, events, errors, clock_on("2026-12-23")).kind,
         BackupOutcome::Kind::Written);
     EXPECT_EQ(events.names, Names { "backups-changed" });
     EXPECT_EQ(setting(file, commands::BACKUP_FAILED), "");
 
     // Failing again after a success is news again.
     fs::create_directories(folder / name_of("2026-12-24"));
-    commands::check_automatic_backup(context, notifier, errors, clock_on("2026-12-24"));
-    commands::check_automatic_backup(context, notifier, errors, clock_on("2026-12-24"));
+    commands::check_automatic_backup(state, notifier, events, errors, clock_on("2026-12-24"));
+    commands::check_automatic_backup(state, notifier, events, errors, clock_on("2026-12-24"));
     ASSERT_EQ(notifier.shown.size(), 2u);
     EXPECT_TRUE(notifier.shown[1].second.starts_with("Failed to write backup file: ")) << notifier.shown[1].second;
 }
-
-namespace {
-
-// The desktop's main thread, played by the test's own thread.
-class FakeMainThread {
-public:
-    commands::MainThreadPost poster()
-    {
-        return [this](std::move_only_function<void()> work) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_work.push_back(std::move(work));
-            }
-            m_wake.notify_one();
-        };
-    }
-
-    template <typename Done> void run_until(Done&& done)
-    {
-        auto const give_up = steady_clock::now() + seconds(20);
-        while (!done()) {
-            std::unique_lock lock(m_mutex);
-            if (!m_wake.wait_until(lock, give_up, [this] { return !m_work.empty(); })) {
-                ADD_FAILURE() << "the worker stopped answering";
-                return;
-            }
-            auto work = std::move(m_work.front());
-            m_work.pop_front();
-            lock.unlock();
-            work();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::move_only_function<void()>> m_work;
-};
-
-// An open-file dialog that stays open until the test has queued more work.
-class HeldDialogs final : public shell::Dialogs {
-public:
-    std::string answer;
-    std::function<void()> while_open;
-
-    std::optional<std::string> open_file(std::string const&, std::optional<shell::FileFilter> const&) override
-    {
-        while_open();
-        return answer;
-    }
-    std::optional<std::string> choose_folder(std::string const&) override { return std::nullopt; }
-    std::optional<std::string> save_file(std::string const&, std::string const&, shell::FileFilter const&) override
-    {
-        return std::nullopt;
-    }
-};
-
-} // namespace
 
 TEST(AutoBackup, NeverRunsWhileAnImportDoes)
 {
     TempDb file;
     AppState const state { file.path() };
-    fs::path const folder = path_from_utf8(commands::backups_folder(state));
     quorvel::testing::TempDir elsewhere;
     db::Snapshot incoming;
     for (int i = 0; i < 3000; ++i) {
@@ -451,42 +380,41 @@ TEST(AutoBackup, NeverRunsWhileAnImportDoes)
     }
     incoming.version = "1.0.0";
     incoming.exported_at = "2026-12-01T08:00:00+00:00";
-    quorvel::testing::write_file(elsewhere.path() / "in.json", *commands::backup_text(incoming));
+    fs::path const source = elsewhere.path() / "in.json";
+    quorvel::testing::write_file(source, *commands::backup_text(incoming));
 
-    HeldDialogs dialogs;
-    dialogs.answer = path_to_utf8(elsewhere.path() / "in.json");
-    quorvel::testing::FakeOpener opener;
-    quorvel::testing::FakeSignInLaunch sign_in;
-    quorvel::testing::FakeShortcut shortcut;
-    RecordingEvents events;
     RecordingNotifier notifier;
-    FakeMainThread main;
-    commands::CommandWorker worker(state, { dialogs, opener, sign_in, shortcut }, events, main.poster());
-
-    std::optional<BackupOutcome> backup;
+    RecordingEvents events;
     std::ostringstream errors;
-    // The backup is asked for while the import waits on its dialog, before
-    // anything of the file is written.
-    dialogs.while_open = [&] {
-        worker.run([&, post = main.poster()](commands::CommandContext const& context) {
-            auto outcome = commands::check_automatic_backup(context, notifier, errors, BackupClock::current());
-            post([&backup, outcome = std::move(outcome)] { backup = outcome; });
+    std::promise<BackupOutcome> outcome;
+    auto backup = outcome.get_future();
+    std::thread backing_up;
+    bool finished_during_import = false;
+    // Half-way through the import's write, a due backup starts on a thread
+    // of its own, as the schedule runs it.
+    auto const progress = [&](std::size_t done, std::size_t total) {
+        if (backing_up.joinable() || done == total)
+            return;
+        backing_up = std::thread([&] {
+            outcome.set_value(
+                commands::check_automatic_backup(state, notifier, events, errors, clock_on("2026-12-19")));
         });
+        finished_during_import = backup.wait_for(milliseconds(300)) == std::future_status::ready;
     };
-    std::optional<Result<std::string>> imported;
-    worker.submit("import_backup", Json::object(), [&](Result<std::string> answer) { imported = std::move(answer); });
-    main.run_until([&] { return imported.has_value() && backup.has_value(); });
+    auto const imported = commands::import_backup_file(state, path_to_utf8(source), progress);
+    ASSERT_TRUE(backing_up.joinable()) << "the import reported no progress";
+    backing_up.join();
 
-    ASSERT_TRUE(imported && *imported) << (imported ? imported->error() : "no answer");
-    EXPECT_EQ(**imported, "\"Restored 3000 items.\"");
-    ASSERT_TRUE(backup);
-    ASSERT_EQ(backup->kind, BackupOutcome::Kind::Written) << backup->detail;
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(*imported, "Restored 3000 items.");
+    EXPECT_FALSE(finished_during_import) << "the backup waits for the import";
+    auto const made = backup.get();
+    ASSERT_EQ(made.kind, BackupOutcome::Kind::Written) << made.detail;
     // Had it run beside the import, it would hold none of the imported items
-    // (the import writes in one transaction) or some of them.
-    auto const written = commands::parse_backup(quorvel::testing::read_file(path_from_utf8(backup->detail)));
+    // (the import writes in one transaction).
+    auto const written = commands::parse_backup(quorvel::testing::read_file(path_from_utf8(made.detail)));
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(written->items.size(), 3000u);
-    EXPECT_EQ(events.names.back(), "backups-changed");
 }
 
 TEST(AutoBackup, RestoresOnlyItsOwnFilesThroughTheImport)
