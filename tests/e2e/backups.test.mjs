@@ -2,7 +2,7 @@
 // with an old last-backup time writes today's backup into the data folder's
 // backups folder and rotates the copies from earlier runs; Settings lists
 // them, and a restore from the list asks first and then goes through the
-// import. Screenshots of the section in both themes go to
+// import; a backup that fails says so once, not at every start. Screenshots of the section in both themes go to
 // build/screenshots/backups/.
 import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from "node:fs";
@@ -14,6 +14,7 @@ import { query, screenshot, screenshotPath } from "./support/helpers.mjs";
 import { makeLibrary } from "./support/library.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
+import { startNotificationServer } from "./support/services.mjs";
 import { answerQuestion, navigate, waitForQuestion, waitForToast, waitOnPage } from "./support/views.mjs";
 import { findWindow, xdotool } from "./support/x11.mjs";
 
@@ -176,5 +177,43 @@ test("a restore from the list asks first, then brings the library back as the co
     }
   } finally {
     await app.quit();
+  }
+});
+
+test("a backup that cannot be written says so once, and not again at the next start", async () => {
+  const profile = libraryProfile("backup-fails", new Date(Date.now() - 3 * DAY_MS).toISOString());
+  // The folder's place is taken by a file: no backup can be written.
+  writeFileSync(join(profile.dataDir, "backups"), "in the way");
+  const server = await startNotificationServer(profile.dir);
+  try {
+    const failures = () => server.received().filter((record) => record.summary === "Quorvel — Automatic backup failed");
+    let app = await launchApp({ profile });
+    try {
+      await waitFor(() => failures().length === 1, { timeout: 15000, what: "the failure's notification" });
+      assert.match(failures()[0].body, /^Failed to create the backups folder: .+\. Quorvel tries again later/);
+      await navigate(app, "settings");
+      const status = await waitOnPage(
+        app,
+        `return document.querySelector("#settings-backups .setting-desc")?.textContent ?? null;`,
+        "the backups section",
+      );
+      assert.match(status, /^The last backup failed: Failed to create the backups folder: /);
+    } finally {
+      await app.quit();
+    }
+
+    app = await launchApp({ profile });
+    try {
+      // The start's check runs as the program sets up, before its page is
+      // ready, and fails at once; a second more is room to spare.
+      await sleep(1000);
+      assert.equal((await app.call("list_backups", {})).value?.backups.length, 0);
+      assert.equal(failures().length, 1, "told once");
+      assert.equal(readFileSync(join(profile.dataDir, "backups"), "utf8"), "in the way");
+    } finally {
+      await app.quit();
+    }
+  } finally {
+    await server.stop();
   }
 });
