@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -12,7 +11,6 @@
 #include "base/files.h"
 #include "base/local_time.h"
 #include "base/paths.h"
-#include "base/text.h"
 #include "commands/backup.h"
 #include "db/settings.h"
 #include "db/time_text.h"
@@ -142,7 +140,7 @@ Result<void> write_backup(db::Connection& db, AppState const& state, BackupClock
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        return failure("Failed to create the backups folder: " + system_text(error.value()));
+        return failure("Failed to create the backups folder: " + error.message());
     fs::path const target = folder / backup_file_name(clock.today);
     if (auto replaced = replace_file(path_to_utf8(target), *text); !replaced)
         return failure("Failed to write backup file: " + replaced.error());
@@ -167,11 +165,11 @@ void rotate(AppState const& state)
 
 } // namespace
 
-BackupOutcome run_automatic_backup(db::Connection& db, AppState const& state, BackupClock const& clock, bool force)
+BackupOutcome run_automatic_backup(db::Connection& db, AppState const& state, BackupClock const& clock)
 {
     std::lock_guard const alone(import_or_backup());
     auto const last = db::read_setting(db, std::string(LAST_BACKUP_AT));
-    if (!force && last && !backup_due(*last, clock.now))
+    if (last && !backup_due(*last, clock.now))
         return {};
 
     BackupOutcome outcome;
@@ -181,8 +179,9 @@ BackupOutcome run_automatic_backup(db::Connection& db, AppState const& state, Ba
         outcome.detail = written.error();
         auto const told = db::read_setting(db, std::string(BACKUP_FAILED));
         outcome.tell_user = !told || !*told || told->value().empty();
-        if (outcome.tell_user)
-            (void)db::write_setting(db, std::string(BACKUP_FAILED), outcome.detail);
+        // The latest cause, for Settings to show; told or not, it is news only
+        // once.
+        (void)db::write_setting(db, std::string(BACKUP_FAILED), outcome.detail);
         return outcome;
     }
     outcome.kind = BackupOutcome::Kind::Written;
@@ -201,7 +200,10 @@ std::string backup_failure_title()
 
 std::string backup_failure_text(std::string const& cause)
 {
-    return cause + ". Quorvel tries again later and says no more until a backup succeeds.";
+    std::string text = cause;
+    if (!text.ends_with('.'))
+        text += '.';
+    return text + " Quorvel tries again later and says no more until a backup succeeds.";
 }
 
 BackupOutcome check_automatic_backup(AppState const& state, shell::Notifier& notifier, shell::EventSink& events,

@@ -21,8 +21,8 @@ namespace quorvel::commands {
 
 // When the last automatic backup was written (RFC 3339, UTC).
 inline constexpr std::string_view LAST_BACKUP_AT = "last_backup_at";
-// The cause of the last automatic backup's failure, once it has been told to
-// the user; empty (or no row) while backups succeed. Kept so that a failure that repeats
+// The cause of the latest automatic backup's failure; empty (or no row) while
+// backups succeed. Once it is set the user has been told. Kept so that a failure that repeats
 // every day is told once, across restarts too.
 inline constexpr std::string_view BACKUP_FAILED = "backup_failed";
 
@@ -67,12 +67,12 @@ struct BackupOutcome {
     bool tell_user = false;
 };
 
-// Writes today's backup when one is due (or always, with `force`), replacing
+// Writes today's backup when one is due, replacing
 // the file atomically, then rotates the folder and stores the time; an
 // import meanwhile waits (import_or_backup), as this waits for one that
 // runs. A failure leaves no partial file and the stored time as it was, so
 // that the next check tries again.
-BackupOutcome run_automatic_backup(db::Connection&, AppState const&, BackupClock const&, bool force = false);
+BackupOutcome run_automatic_backup(db::Connection&, AppState const&, BackupClock const&);
 
 // The title and text of the one notification of a failed backup.
 std::string backup_failure_title();

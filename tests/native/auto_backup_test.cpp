@@ -360,6 +360,13 @@ TEST(AutoBackup, AFailureIsToldOnceUntilABackupSucceeds)
     commands::check_automatic_backup(state, notifier, events, errors, clock_on("2026-12-24"));
     ASSERT_EQ(notifier.shown.size(), 2u);
     EXPECT_TRUE(notifier.shown[1].second.starts_with("Failed to write backup file: ")) << notifier.shown[1].second;
+
+    // A failure with another cause is not news either, but Settings shows the latest.
+    fs::remove_all(folder);
+    quorvel::testing::write_file(folder, "in the way again");
+    commands::check_automatic_backup(state, notifier, events, errors, clock_on("2026-12-25"));
+    EXPECT_EQ(notifier.shown.size(), 2u);
+    EXPECT_TRUE(setting(file, commands::BACKUP_FAILED)->starts_with("Failed to create the backups folder: "));
 }
 
 TEST(AutoBackup, NeverRunsWhileAnImportDoes)
