@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -148,8 +149,24 @@ Result<void> write_backup(db::Connection& db, AppState const& state, BackupClock
     return {};
 }
 
+// The temporary file of a backup whose write was cut short (the program
+// ended in the middle): "." + the copy's name + "." + eight hexadecimal
+// digits + ".tmp", as the atomic replace names it.
+bool cut_short(std::string_view name)
+{
+    constexpr std::size_t TAG = 8;
+    constexpr std::string_view END = ".tmp";
+    if (!name.starts_with('.') || !name.ends_with(END) || name.size() < 1 + TAG + 1 + END.size())
+        return false;
+    std::string_view const tag = name.substr(name.size() - END.size() - TAG, TAG);
+    std::string_view const copy = name.substr(1, name.size() - 1 - 1 - TAG - END.size());
+    return name[name.size() - END.size() - TAG - 1] == '.' && backup_file_date(copy)
+        && std::ranges::all_of(tag, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 // A copy that cannot be removed now is tried again at the next rotation; it
-// costs the user nothing but the space.
+// costs the user nothing but the space. Runs under the lock that any write
+// of a backup holds, so a temporary file found here is none in progress.
 void rotate(AppState const& state)
 {
     fs::path const folder = path_from_utf8(backups_folder(state));
@@ -159,7 +176,9 @@ void rotate(AppState const& state)
         if (entry->is_regular_file(error))
             names.push_back(path_to_utf8(entry->path().filename()));
     }
-    for (auto const& name : backups_to_remove(names))
+    auto removed = backups_to_remove(names);
+    std::ranges::copy_if(names, std::back_inserter(removed), cut_short);
+    for (auto const& name : removed)
         fs::remove(folder / path_from_utf8(name), error);
 }
 

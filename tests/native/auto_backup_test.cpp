@@ -207,6 +207,9 @@ TEST(AutoBackup, WritesTodaysBackupOnceADayAndRotates)
     for (sys_days day { date_of("2026-11-01") }; day < sys_days { date_of("2026-12-19") }; day += days { 1 })
         quorvel::testing::write_file(folder / commands::backup_file_name(year_month_day { day }), "{}");
     quorvel::testing::write_file(folder / "keep me.txt", "mine");
+    // What a write cut short by the program's end leaves, and a file that only looks like one.
+    quorvel::testing::write_file(folder / ".quorvel-backup-2026-11-30.json.0badf00d.tmp", "{\"version\": ");
+    quorvel::testing::write_file(folder / ".quorvel-backup-2026-11-30.json.mine.tmp", "mine");
 
     auto db = file.connect();
     auto const outcome = commands::run_automatic_backup(db, state, clock_on("2026-12-19"));
@@ -219,7 +222,7 @@ TEST(AutoBackup, WritesTodaysBackupOnceADayAndRotates)
     EXPECT_EQ(snapshot->items[0].title, "Taxes — the letter");
     EXPECT_EQ(setting(file, commands::LAST_BACKUP_AT), "2026-12-19T12:00:00+00:00");
 
-    Names expected { "keep me.txt" };
+    Names expected { ".quorvel-backup-2026-11-30.json.mine.tmp", "keep me.txt" };
     for (auto const* date : { "2026-11-22", "2026-11-29", "2026-12-06", "2026-12-12", "2026-12-13", "2026-12-14",
              "2026-12-15", "2026-12-16", "2026-12-17", "2026-12-18", "2026-12-19" })
         expected.push_back(name_of(date));
