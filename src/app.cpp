@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "backup_schedule.h"
 #include "base/product.h"
 #include "commands/app_state.h"
 #include "commands/commands.h"
@@ -66,9 +67,9 @@ shell::AppContext app_context()
 }
 
 // The commands after which the day in the tray may have changed.
-constexpr std::array<std::string_view, 10> ITEM_CHANGES { "add_item", "update_item_cmd", "complete_item",
+constexpr std::array<std::string_view, 11> ITEM_CHANGES { "add_item", "update_item_cmd", "complete_item",
     "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "import_backup",
-    "relocate_file" };
+    "restore_backup", "relocate_file" };
 
 // How many of today's items the tray's menu lists.
 constexpr std::size_t TRAY_TODAY_ENTRIES = 5;
@@ -198,6 +199,7 @@ int run(RunOptions const& options)
             return failure(tray.error());
 
         start_reminder_engine(program->state->db_path, windows.notifier(), windows);
+        start_backup_schedule(program->state->db_path, windows.notifier(), windows);
 
         if (db::read_switch(program->state->db_path, db::QUICK_CAPTURE_ENABLED))
             windows.services().shortcut.set_enabled(true);

@@ -141,21 +141,43 @@ export async function exportBackup() {
   return invoke("export_backup");
 }
 
-/**
- * `onProgress(done, total)`, when given, hears how many of the file's items
- * are written while the import runs (the native "import-progress" event).
- */
-export async function importBackup(onProgress = null) {
+// Runs an import-like command while `onProgress(done, total)`, when given,
+// hears how many of the file's items are written (the native
+// "import-progress" event).
+async function withImportProgress(onProgress, run) {
   const stop = onProgress
     ? listen("import-progress", (payload) => {
         if (Number.isInteger(payload?.done) && Number.isInteger(payload?.total)) onProgress(payload.done, payload.total);
       })
     : null;
   try {
-    return await invoke("import_backup");
+    return await run();
   } finally {
     stop?.();
   }
+}
+
+/** Asks for a backup file and restores it; `onProgress(done, total)` as the write goes. */
+export async function importBackup(onProgress = null) {
+  return withImportProgress(onProgress, () => invoke("import_backup"));
+}
+
+/**
+ * The automatic backups: { last_backup_at, failure, backups: [{ name, date,
+ * modified_at, size }] }, newest first; `failure` is the last one's cause
+ * while backups fail.
+ */
+export async function listBackups() {
+  return invoke("list_backups");
+}
+
+export async function openBackupsFolder() {
+  return invoke("open_backups_folder");
+}
+
+/** Restores one automatic backup by its file name, through the import. */
+export async function restoreBackup(name, onProgress = null) {
+  return withImportProgress(onProgress, () => invoke("restore_backup", { name }));
 }
 
 export async function openDataLocation() {

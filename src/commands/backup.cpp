@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "commands/auto_backup.h"
 #include "db/connection.h"
 
 namespace quorvel::commands {
@@ -140,18 +141,36 @@ Result<std::string> export_backup(AppState const& state, shell::Dialogs& dialogs
     return "Backup exported successfully.";
 }
 
+std::mutex& import_or_backup()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 Result<std::string> import_backup(AppState const& state, shell::Dialogs& dialogs, db::ImportProgress const& progress)
 {
     auto const path = dialogs.open_file("Import Quorvel Backup", json_filter());
     if (!path)
         return failure("Import cancelled.");
-    auto const text = read_backup_file(*path);
+    return import_backup_file(state, *path, progress);
+}
+
+Result<std::string> import_backup_file(
+    AppState const& state, std::string const& path, db::ImportProgress const& progress)
+{
+    auto const text = read_backup_file(path);
     if (!text)
         return failure("Failed to read backup file: " + text.error());
-    auto const snapshot = parse_backup(*text);
+    auto snapshot = parse_backup(*text);
     if (!snapshot)
         return failure("Invalid backup file: " + snapshot.error());
+    // These say what happened to this computer's backups folder, not to the
+    // library: a restored older time would have the next backup replace
+    // today's copy, the one made before the restore.
+    snapshot->settings.erase(std::string(LAST_BACKUP_AT));
+    snapshot->settings.erase(std::string(BACKUP_FAILED));
 
+    std::lock_guard const alone(import_or_backup());
     auto connection = db::open_connection(state.db_path);
     if (!connection)
         return failure(connection.error());

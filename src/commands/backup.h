@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,14 @@ Result<std::string> export_backup(AppState const&, shell::Dialogs&);
 // file or, when anything fails, nothing; `progress` hears how far the write
 // has come.
 Result<std::string> import_backup(AppState const&, shell::Dialogs&, db::ImportProgress const& progress = {});
+// The same for a file already chosen: what the import does once the dialog
+// has answered. Waits for an automatic backup that is being written.
+Result<std::string> import_backup_file(
+    AppState const&, std::string const& path, db::ImportProgress const& progress = {});
+
+// Held by an import while it writes and by an automatic backup while it
+// runs, so that the two never meet: a backup of half an import would be a
+// copy of nothing the user ever had.
+std::mutex& import_or_backup();
 
 } // namespace quorvel::commands

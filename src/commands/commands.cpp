@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "base/paths.h"
+#include "commands/auto_backup.h"
 #include "commands/backup.h"
 #include "commands/files.h"
 #include "db/connection.h"
@@ -291,22 +295,77 @@ Result<Answer> export_backup_cmd(CommandContext const& c, CommandArgs const&)
     return text_answer(export_backup(c.state, c.services.dialogs));
 }
 
-Result<Answer> import_backup_cmd(CommandContext const& c, CommandArgs const&)
+// Progress of an import, to every page.
+db::ImportProgress import_progress(CommandContext const& c)
 {
-    db::ImportProgress progress;
-    if (c.events) {
-        progress = [events = c.events](std::size_t done, std::size_t total) {
-            events->broadcast("import-progress", Json { { "done", done }, { "total", total } });
-        };
-    }
-    auto restored = text_answer(import_backup(c.state, c.services.dialogs, progress));
+    if (!c.events)
+        return {};
+    return [events = c.events](std::size_t done, std::size_t total) {
+        events->broadcast("import-progress", Json { { "done", done }, { "total", total } });
+    };
+}
+
+// The backup brings its own quick-capture switch: apply it as a save of the
+// setting would, instead of at the next start.
+Result<Answer> after_import(CommandContext const& c, Result<std::string> const& restored)
+{
     if (!restored)
-        return restored;
-    // The backup brings its own quick-capture switch: apply it as a save of
-    // the setting would, instead of at the next start.
+        return failure(restored.error());
     if (auto db = db::open_connection(c.state.db_path))
         c.services.shortcut.set_enabled(db::read_switch(*db, db::QUICK_CAPTURE_ENABLED));
-    return restored;
+    return Json(*restored);
+}
+
+Result<Answer> import_backup_cmd(CommandContext const& c, CommandArgs const&)
+{
+    return after_import(c, import_backup(c.state, c.services.dialogs, import_progress(c)));
+}
+
+// The automatic backups as Settings lists them, with the last one's time and
+// the failure the user was told of, if any.
+Result<Answer> list_backups_cmd(CommandContext const& c, CommandArgs const&)
+{
+    return with_db(c, [&](db::Connection& db) -> Result<Answer> {
+        auto const read = [&](std::string_view key) -> Result<Json> {
+            auto value = db::read_setting(db, std::string(key));
+            if (!value)
+                return failure(value.error());
+            return *value && !(*value)->empty() ? Json(**value) : Json(nullptr);
+        };
+        auto last = read(LAST_BACKUP_AT);
+        if (!last)
+            return failure(last.error());
+        auto failed = read(BACKUP_FAILED);
+        if (!failed)
+            return failure(failed.error());
+        Json backups = Json::array();
+        for (auto const& entry : list_backups(c.state)) {
+            backups.push_back({ { "name", entry.name }, { "date", entry.date }, { "modified_at", entry.modified_at },
+                { "size", entry.size } });
+        }
+        return Json { { "last_backup_at", std::move(*last) }, { "failure", std::move(*failed) },
+            { "backups", std::move(backups) } };
+    });
+}
+
+// Made when missing, so that the button opens something before the first
+// backup too.
+Result<Answer> open_backups_folder_cmd(CommandContext const& c, CommandArgs const&)
+{
+    auto const folder = backups_folder(c.state);
+    std::error_code error;
+    std::filesystem::create_directories(path_from_utf8(folder), error);
+    if (error)
+        return failure("Failed to open folder: " + error.message());
+    if (auto opened = c.services.opener.open_path(folder); !opened)
+        return failure("Failed to open folder: " + opened.error());
+    return Json(nullptr);
+}
+
+Result<Answer> restore_backup_cmd(CommandContext const& c, CommandArgs const& args)
+{
+    ARG(name, args.text("name"));
+    return after_import(c, restore_backup(c.state, *name, import_progress(c)));
 }
 
 Result<Answer> open_data_location_cmd(CommandContext const& c, CommandArgs const&)
@@ -338,7 +397,7 @@ Result<Answer> get_file_metadata_cmd(CommandContext const&, CommandArgs const& a
 
 #undef ARG
 
-constexpr std::array<Command, 28> COMMANDS { {
+constexpr std::array<Command, 31> COMMANDS { {
     { "add_item", add_item },
     { "get_items", get_items },
     { "get_item", get_item },
@@ -363,6 +422,9 @@ constexpr std::array<Command, 28> COMMANDS { {
     { "export_backup", export_backup_cmd },
     { "import_backup", import_backup_cmd },
     { "open_data_location", open_data_location_cmd },
+    { "list_backups", list_backups_cmd },
+    { "open_backups_folder", open_backups_folder_cmd },
+    { "restore_backup", restore_backup_cmd },
     { "pick_file", pick_file_cmd },
     { "pick_folder", pick_folder_cmd },
     { "detect_item_type_cmd", detect_item_type_cmd },

@@ -78,7 +78,7 @@ TEST(CommandTable, HoldsEveryCommandThePagesCallOnce)
             "restore_item", "snooze_item", "put_back_item", "delete_item", "hard_delete_item", "clear_completed",
             "get_view_counts", "open_item", "check_file_exists", "check_duplicate", "relocate_file", "search",
             "get_all_settings", "save_setting", "set_autostart", "is_autostart_enabled", "export_backup",
-            "import_backup", "open_data_location", "pick_file", "pick_folder", "detect_item_type_cmd",
+            "import_backup", "open_data_location", "list_backups", "open_backups_folder", "restore_backup", "pick_file", "pick_folder", "detect_item_type_cmd",
             "get_file_metadata_cmd" }));
 }
 

@@ -114,6 +114,7 @@ describe("drawing", () => {
         ["Open Data Location", null, "Open Folder"],
         ["Clear Completed Items", "Permanently delete all completed items", "Clear"],
       ]],
+      ["Backups", [["Automatic Backups", "No backup yet", "Open Folder"]]],
     ]);
     assert.equal(byId("setting-user-name").placeholder, "Friend");
     assert.ok(byId("btn-clear-done").classList.contains("btn-danger"));
@@ -155,8 +156,10 @@ describe("drawing", () => {
     assert.deepEqual(commandNames(sent), [
       "is_autostart_enabled",
       "shortcut:availability",
+      "list_backups",
       "is_autostart_enabled",
       "shortcut:availability",
+      "list_backups",
     ]);
     assert.equal(panel().querySelectorAll("#setting-autostart").length, 1);
     assert.equal(byId("setting-autostart").checked, true);
@@ -481,6 +484,139 @@ describe("backups", () => {
       await settle();
     }
     assert.deepEqual(commandNames(sent), ["import_backup", "import_backup"]);
+  });
+});
+
+// ---- Automatic backups -----------------------------------------------------------
+
+describe("automatic backups", () => {
+  // Local moments, so that the wording does not depend on the zone the tests run in.
+  const at = (daysAgo, hour, minute) => {
+    const date = new Date();
+    date.setDate(date.getDate() - daysAgo);
+    date.setHours(hour, minute, 0, 0);
+    return date;
+  };
+  const dateOf = (date) =>
+    `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
+  const entry = (daysAgo, size) => {
+    const made = at(daysAgo, 9, 5);
+    return { name: `quorvel-backup-${dateOf(made)}.json`, date: dateOf(made), modified_at: made.toISOString(), size };
+  };
+  const LISTING = {
+    last_backup_at: at(0, 9, 5).toISOString(),
+    failure: null,
+    backups: [entry(0, 2048), entry(1, 900), entry(9, 3 * 1024 * 1024)],
+  };
+  const clock = (date) => date.toLocaleTimeString([], { hour: "numeric", minute: "2-digit" });
+  const backupRows = () =>
+    [...panel().querySelectorAll("#settings-backups .setting-row")].map((row) => [
+      row.querySelector(".setting-label").textContent,
+      row.querySelector(".setting-desc")?.textContent ?? null,
+      row.querySelector("button").textContent,
+    ]);
+
+  test("the section words the last backup and lists each copy, newest first", async () => {
+    answers.list_backups = LISTING;
+    await draw({ ...DEFAULTS });
+    const older = at(9, 12, 0).toLocaleDateString([], { weekday: "short", month: "short", day: "numeric" });
+    assert.deepEqual(backupRows(), [
+      ["Automatic Backups", `Last backup: Today, ${clock(at(0, 9, 5))}`, "Open Folder"],
+      ["Today", `${clock(at(0, 9, 5))} · 2 KB`, "Restore"],
+      ["Yesterday", `${clock(at(1, 9, 5))} · 900 bytes`, "Restore"],
+      [older, `${clock(at(9, 9, 5))} · 3.0 MB`, "Restore"],
+    ]);
+  });
+
+  const STATES = [
+    ["a backup yesterday", { last_backup_at: at(1, 22, 30).toISOString(), failure: null, backups: [] },
+      `Last backup: Yesterday, ${clock(at(1, 22, 30))}`],
+    ["a failing backup", { last_backup_at: at(3, 8, 0).toISOString(), failure: "Failed to write backup file: No space left on device", backups: [] },
+      "The last backup failed: Failed to write backup file: No space left on device"],
+    ["a listing that failed", new Error("Database could not be opened: disk I/O error"),
+      "Backups could not be listed: Database could not be opened: disk I/O error"],
+  ];
+  for (const [what, answer, expected] of STATES) {
+    test(`${what} is said under the section's first row`, async () => {
+      answers.list_backups = answer;
+      await draw({ ...DEFAULTS });
+      assert.deepEqual(backupRows(), [["Automatic Backups", expected, "Open Folder"]]);
+      assert.deepEqual(toasts(), []);
+    });
+  }
+
+  test("a restore asks first; declined, nothing is restored", async () => {
+    answers.list_backups = LISTING;
+    await draw({ ...DEFAULTS });
+    answerConfirm(false);
+    click(panel().querySelector(`[data-backup="${LISTING.backups[1].name}"]`));
+    await settle();
+    assert.deepEqual(confirmations, [
+      "Restore the backup of Yesterday? Its items replace the same items here and its settings replace yours; items added since stay.",
+    ]);
+    assert.deepEqual(commandNames(sent), []);
+  });
+
+  test("an accepted restore goes through the import: its progress, no second import meanwhile, then a reload", async () => {
+    answers.list_backups = LISTING;
+    await draw({ ...DEFAULTS });
+    answerConfirm(true);
+    answers.restore_backup = "Restored 2 items.";
+    answers.get_all_settings = { ...DEFAULTS, theme: "dark", user_name: "Ann" };
+    const held = holdBack("restore_backup");
+    try {
+      click(panel().querySelector(`[data-backup="${LISTING.backups[2].name}"]`));
+      await settle();
+      await settle();
+      const restoring = sent.find((r) => r.command === "restore_backup");
+      assert.deepEqual(restoring?.args, { name: LISTING.backups[2].name });
+      globalThis.__quorvelShell.receive("import-progress", { done: 1, total: 2 });
+      assert.equal(byId("import-progress").textContent, "Restoring 1 of 2 items...");
+      const disabled = [byId("btn-import"), ...panel().querySelectorAll(".btn-restore")].map((node) => node.disabled);
+      assert.deepEqual(disabled, [true, true, true, true]);
+      held[0]();
+      await settle();
+      await settle();
+    } finally {
+      held.restore();
+    }
+    assert.deepEqual(shown(), [["Restored 2 items.", "success"]]);
+    assert.equal(document.documentElement.dataset.theme, "dark");
+    assert.ok(sent.some((r) => r.command === "get_view_counts"), "the counts are read again");
+    assert.equal(byId("btn-import").disabled, false);
+  });
+
+  test("a failed restore says why and reloads nothing", async () => {
+    answers.list_backups = LISTING;
+    await draw({ ...DEFAULTS });
+    answerConfirm(true);
+    answers.restore_backup = new Error("Invalid backup file: EOF while parsing a value at line 3 column 0");
+    click(panel().querySelector(`[data-backup="${LISTING.backups[0].name}"]`));
+    await settle();
+    await settle();
+    assert.deepEqual(shown(), [["Invalid backup file: EOF while parsing a value at line 3 column 0", "error"]]);
+    assert.deepEqual(commandNames(sent), ["restore_backup"]);
+  });
+
+  test("a backup made while the panel shows is listed at once", async () => {
+    answers.list_backups = { last_backup_at: null, failure: null, backups: [] };
+    await draw({ ...DEFAULTS });
+    answers.list_backups = LISTING;
+    globalThis.__quorvelShell.receive("backups-changed", {});
+    await settle();
+    assert.equal(backupRows().length, 4);
+    assert.equal(backupRows()[0][1], `Last backup: Today, ${clock(at(0, 9, 5))}`);
+  });
+
+  test("Open Folder opens the backups folder; a failure shows its text", async () => {
+    await draw({});
+    click(byId("btn-backups-folder"));
+    await settle();
+    assert.deepEqual(commandNames(sent), ["open_backups_folder"]);
+    answers.open_backups_folder = new Error("Failed to open folder: no handler");
+    click(byId("btn-backups-folder"));
+    await settle();
+    assert.deepEqual(shown(), [["Failed to open folder: no handler", "error"]]);
   });
 });
 

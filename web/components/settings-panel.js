@@ -14,14 +14,18 @@ import {
   getAllSettings,
   importBackup,
   isAutostartEnabled,
+  listBackups,
+  openBackupsFolder,
   openDataLocation,
+  restoreBackup,
   saveSetting,
   setAutostart,
 } from "../api.js";
-import { shortcutAvailability } from "../shell.js";
+import { listen, shortcutAvailability } from "../shell.js";
 import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
 import { announceTheme, applyTheme, applyThemeOf, DEFAULT_THEME } from "../theme.js";
+import { formatDayOf, formatTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import {
   CLOCK_STYLE_KEY,
@@ -97,6 +101,17 @@ const TEXT_STARTUP_FAILED = "Failed to change startup setting.";
 const TEXT_CLEAR_CONFIRM = "Permanently delete all completed items? This cannot be undone.";
 const TEXT_CLEARED = (count) => `Cleared ${counted(count, "completed item", "completed items")}.`;
 const TEXT_TAGLINE = "Drop it now. Deal with it later.";
+const TEXT_SECTION_BACKUPS = "Backups";
+const TEXT_AUTO_BACKUP_LABEL = "Automatic Backups";
+const TEXT_LAST_BACKUP = (when) => `Last backup: ${when}`;
+const TEXT_NO_BACKUP_YET = "No backup yet";
+const TEXT_BACKUP_FAILED = (cause) => `The last backup failed: ${cause}`;
+const TEXT_BACKUPS_UNLISTED = (cause) => `Backups could not be listed: ${cause}`;
+const TEXT_TODAY = "Today";
+const TEXT_YESTERDAY = "Yesterday";
+const TEXT_RESTORE = "Restore";
+const TEXT_RESTORE_CONFIRM = (day) =>
+  `Restore the backup of ${day}? Its items replace the same items here and its settings replace yours; items added since stay.`;
 
 const TEXT_VERSION = "Quorvel 1.0.0";
 const TEXT_MAKER = "Made by Talvenor";
@@ -268,8 +283,8 @@ async function runBackup(command) {
 let importing = null;
 
 function drawImportState() {
-  const start = document.getElementById("btn-import");
-  if (start) start.disabled = importing !== null;
+  const starts = document.querySelectorAll("#btn-import, #backup-list .btn-restore");
+  for (const start of starts) start.disabled = importing !== null;
   const progress = document.getElementById("import-progress");
   if (!progress) return;
   progress.hidden = !importing?.total;
@@ -280,14 +295,16 @@ function drawImportState() {
   bar.value = importing.done;
 }
 
-async function runImport() {
+// An import from a file the user picks, or a restore of an automatic backup:
+// the same path, the same progress, one at a time.
+async function runImport(command = importBackup) {
   if (importing) return;
   importing = { done: 0, total: 0 };
   drawImportState();
   let restored = false;
   try {
     restored = await runBackup(() =>
-      importBackup((done, total) => {
+      command((done, total) => {
         importing = { done, total };
         drawImportState();
       }),
@@ -523,7 +540,7 @@ function dataSection() {
   onClickWhileIdle(exportButton, () => runBackup(exportBackup));
 
   const importButton = button("btn-import", "btn-secondary", TEXT_IMPORT);
-  importButton.addEventListener("click", runImport);
+  importButton.addEventListener("click", () => runImport());
   const importRow = row("btn-import", TEXT_IMPORT_LABEL, null, importButton);
   importRow.querySelector(".setting-info").append(importProgress());
 
@@ -540,6 +557,100 @@ function dataSection() {
     row("btn-data-location", TEXT_FOLDER_LABEL, null, folderButton),
     row("btn-clear-done", TEXT_CLEAR_LABEL, TEXT_CLEAR_DESC, clearButton),
   );
+}
+
+// ---- Automatic backups -------------------------------------------------------------
+
+// A local date ("2026-12-19") as the list words it: "Today", "Yesterday", or
+// the short weekday and date.
+function backupDay(date) {
+  const [year, month, day] = String(date).split("-").map(Number);
+  const local = new Date(year, month - 1, day, 12);
+  const words = formatDayOf(local.toISOString());
+  if (words === null) return TEXT_TODAY;
+  if (words === TEXT_YESTERDAY) return words;
+  return local.toLocaleDateString([], { weekday: "short", month: "short", day: "numeric" });
+}
+
+function lastBackupText(listing) {
+  if (listing.failure) return TEXT_BACKUP_FAILED(listing.failure);
+  const last = listing.last_backup_at;
+  if (!last || Number.isNaN(new Date(last).getTime())) return TEXT_NO_BACKUP_YET;
+  return TEXT_LAST_BACKUP(`${formatDayOf(last) ?? TEXT_TODAY}, ${formatTime(last)}`);
+}
+
+function sizeText(bytes) {
+  if (!(bytes >= 1024)) return `${bytes ?? 0} bytes`;
+  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+}
+
+async function openBackups() {
+  try {
+    await openBackupsFolder();
+  } catch (error) {
+    showFailure(error);
+  }
+}
+
+async function restoreFrom(backup) {
+  if (importing) return;
+  const day = backupDay(backup.date);
+  if (!(await askUser({ message: TEXT_RESTORE_CONFIRM(day), confirm: TEXT_RESTORE }))) return;
+  await runImport((onProgress) => restoreBackup(backup.name, onProgress));
+}
+
+function backupRow(backup) {
+  const restore = button(`btn-restore-${backup.date}`, "btn-secondary btn-restore", TEXT_RESTORE);
+  restore.dataset.backup = backup.name;
+  restore.addEventListener("click", () => restoreFrom(backup));
+  const made = backup.modified_at ? `${formatTime(backup.modified_at)} · ` : "";
+  const node = row(`backup-${backup.date}`, backupDay(backup.date), `${made}${sizeText(backup.size)}`, restore);
+  node.classList.add("backup-row");
+  return node;
+}
+
+/** The section as the native side lists the backups; `listing` is null when it could not. */
+function backupsSection(listing, failure = null) {
+  const folder = button("btn-backups-folder", "btn-secondary", TEXT_OPEN_FOLDER);
+  onClickWhileIdle(folder, openBackups);
+  const status = failure ? TEXT_BACKUPS_UNLISTED(failure) : lastBackupText(listing);
+  const rows = [row("btn-backups-folder", TEXT_AUTO_BACKUP_LABEL, status, folder)];
+  // Each copy to restore from, newest first; no list at all before the first.
+  const backups = listing?.backups ?? [];
+  if (backups.length > 0) {
+    const list = el("div", "backup-list", ...backups.map(backupRow));
+    list.id = "backup-list";
+    list.setAttribute("role", "list");
+    for (const item of list.children) item.setAttribute("role", "listitem");
+    rows.push(list);
+  }
+  const node = section(TEXT_SECTION_BACKUPS, ...rows);
+  node.id = "settings-backups";
+  return node;
+}
+
+async function drawnBackupsSection() {
+  try {
+    return backupsSection((await listBackups()) ?? {});
+  } catch (error) {
+    return backupsSection(null, String(error));
+  }
+}
+
+// A backup made while the panel shows is listed at once.
+let listeningForBackups = false;
+function followBackups() {
+  if (listeningForBackups) return;
+  listeningForBackups = true;
+  listen("backups-changed", async () => {
+    const shown = document.getElementById("settings-backups");
+    if (!shown) return;
+    const fresh = await drawnBackupsSection();
+    // The panel may have been drawn again meanwhile.
+    document.getElementById("settings-backups")?.replaceWith(fresh);
+    drawImportState();
+  });
 }
 
 function aboutSection() {
@@ -568,6 +679,8 @@ export async function renderSettings() {
     autostartOn = false;
   }
   const shortcutUnavailable = await shortcutUnavailableText();
+  const backups = await drawnBackupsSection();
+  followBackups();
   // Read after the questions, so that a value saved meanwhile is drawn too.
   const settings = storedSettings();
 
@@ -585,6 +698,7 @@ export async function renderSettings() {
     timeSection(settings),
     notificationsSection(settings),
     dataSection(),
+    backups,
     aboutSection(),
   );
   drawImportState();
