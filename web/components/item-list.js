@@ -14,6 +14,7 @@ import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { walkList } from "../utils/list-walk.js";
 import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
@@ -306,4 +307,5 @@ export function renderItemList(items, viewName) {
   const inner = document.getElementById("item-list-inner");
   if (!inner) return;
   drawCards(inner, newestFirst(items), viewName);
+  walkList(inner, { name: viewName, labelledBy: "view-title" });
 }
