@@ -40,6 +40,26 @@ Result<bool> CommandArgs::boolean(std::string_view key) const
     return (*value)->get<bool>();
 }
 
+Result<std::optional<std::string>> CommandArgs::optional_text(std::string_view key) const
+{
+    if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null())
+        return std::optional<std::string> {};
+    auto value = text(key);
+    if (!value)
+        return failure(value.error());
+    return std::optional<std::string>(std::move(*value));
+}
+
+Result<std::optional<std::int64_t>> CommandArgs::optional_count(std::string_view key) const
+{
+    if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null())
+        return std::optional<std::int64_t> {};
+    auto const& value = m_args.at(key);
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0)
+        return failure(invalid(key, "expected a whole number, 0 or more"));
+    return std::optional<std::int64_t>(value.get<std::int64_t>());
+}
+
 Result<db::NewItem> CommandArgs::new_item(std::string_view key) const
 {
     return form(key, db::new_item_from_json);
@@ -150,7 +170,14 @@ Result<Answer> add_item(CommandContext const& c, CommandArgs const& args)
 Result<Answer> get_items(CommandContext const& c, CommandArgs const& args)
 {
     ARG(view, args.text("view"));
-    return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, *view)); });
+    ARG(limit, args.optional_count("limit"));
+    ARG(order, args.optional_text("order"));
+    db::ViewQuery query { .view = *view, .limit = *limit };
+    if (*order == "return")
+        query.order = db::ListOrder::ByReturn;
+    else if (*order)
+        return failure("Unknown order: " + **order);
+    return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, query)); });
 }
 
 Result<Answer> get_item(CommandContext const& c, CommandArgs const& args)

@@ -4,7 +4,7 @@
 // read completes last decides what is shown.
 
 import { store } from "../store.js";
-import { DAY_MS, categorizeItem, sameLocalDay } from "../utils/date-utils.js";
+import { DAY_MS, sameLocalDay } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
 import { counted } from "../utils/wording.js";
@@ -46,7 +46,7 @@ export function groupToday(items, now) {
 }
 
 /**
- * The items of the whole list finished on the local date of `now`, most
+ * The items of a list finished on the local date of `now`, most
  * recently finished first; equal times keep the order they were given in.
  */
 export function doneToday(all, now) {
@@ -75,16 +75,19 @@ function emptyToday() {
 export async function renderToday() {
   const container = document.getElementById("today-content");
   if (!container) return;
-  const all = await loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
-  if (!all) return;
-  const items = all.filter((item) => categorizeItem(item) === VIEW);
+  // Both reads are queued together; the native side answers them in turn.
+  const [items, finishedToday] = await Promise.all([
+    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, VIEW),
+    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, "done_today"),
+  ]);
+  if (!items || !finishedToday) return;
   store.set("items", items);
 
   // One reading of the clock decides every group, so an item cannot fall
   // between two of them while the view is drawn.
   const now = Date.now();
   const { overdue, waitingNow, laterToday } = groupToday(items, now);
-  const finished = doneToday(all, now);
+  const finished = doneToday(finishedToday, now);
   if (items.length === 0 && finished.length === 0) {
     container.replaceChildren(emptyToday());
     return;
