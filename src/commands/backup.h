@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "commands/app_state.h"
+#include "db/connection.h"
 #include "db/store.h"
 #include "shell/services.h"
 
@@ -19,10 +20,10 @@ Result<std::string> backup_text(db::Snapshot const&);
 Result<db::Snapshot> parse_backup(std::string_view text);
 
 // "Backup exported successfully." or a rejection text.
-Result<std::string> export_backup(AppState const&, shell::Dialogs&);
+Result<std::string> export_backup(db::KeptConnection&, shell::Dialogs&);
 // "Restored N items." ("1 item.") or a rejection text. Writes the whole
 // file or, when anything fails, nothing; `progress` hears how far the write
 // has come.
-Result<std::string> import_backup(AppState const&, shell::Dialogs&, db::ImportProgress const& progress = {});
+Result<std::string> import_backup(db::KeptConnection&, shell::Dialogs&, db::ImportProgress const& progress = {});
 
 } // namespace quorvel::commands

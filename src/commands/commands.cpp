@@ -120,6 +120,15 @@ template <typename Work> Result<Answer> with_db(CommandContext const& context, W
     return work(*connection);
 }
 
+// The context's kept connection, or else one kept for this command alone.
+template <typename Work> Result<Answer> with_kept(CommandContext const& context, Work&& work)
+{
+    if (context.connection)
+        return work(*context.connection);
+    db::KeptConnection own(context.state.db_path);
+    return work(own);
+}
+
 Result<Answer> item_answer(Result<db::Item> const& item)
 {
     if (!item)
@@ -268,7 +277,7 @@ Result<Answer> relocate_file_cmd(CommandContext const& c, CommandArgs const& arg
 {
     ARG(id, args.text("id"));
     ARG(new_path, args.text("newPath"));
-    return item_answer(relocate_file(c.state, *id, *new_path));
+    return with_kept(c, [&](db::KeptConnection& db) { return item_answer(relocate_file(db, *id, *new_path)); });
 }
 
 Result<Answer> search(CommandContext const& c, CommandArgs const& args)
@@ -315,7 +324,7 @@ Result<Answer> is_autostart_enabled(CommandContext const& c, CommandArgs const&)
 
 Result<Answer> export_backup_cmd(CommandContext const& c, CommandArgs const&)
 {
-    return text_answer(export_backup(c.state, c.services.dialogs));
+    return with_kept(c, [&](db::KeptConnection& db) { return text_answer(export_backup(db, c.services.dialogs)); });
 }
 
 Result<Answer> import_backup_cmd(CommandContext const& c, CommandArgs const&)
@@ -326,14 +335,16 @@ Result<Answer> import_backup_cmd(CommandContext const& c, CommandArgs const&)
             events->broadcast("import-progress", Json { { "done", done }, { "total", total } });
         };
     }
-    auto restored = text_answer(import_backup(c.state, c.services.dialogs, progress));
-    if (!restored)
+    return with_kept(c, [&](db::KeptConnection& kept) {
+        auto restored = text_answer(import_backup(kept, c.services.dialogs, progress));
+        if (!restored)
+            return restored;
+        // The backup brings its own quick-capture switch: apply it as a save
+        // of the setting would, instead of at the next start.
+        if (auto db = kept.get())
+            c.services.shortcut.set_enabled(db::read_switch(**db, db::QUICK_CAPTURE_ENABLED));
         return restored;
-    // The backup brings its own quick-capture switch: apply it as a save of
-    // the setting would, instead of at the next start.
-    if (auto db = db::open_connection(c.state.db_path))
-        c.services.shortcut.set_enabled(db::read_switch(*db, db::QUICK_CAPTURE_ENABLED));
-    return restored;
+    });
 }
 
 Result<Answer> open_data_location_cmd(CommandContext const& c, CommandArgs const&)
