@@ -28,6 +28,7 @@ import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
 import { closeInspector, openInspector, refreshInspector } from "./components/inspector.js";
 import { COMPLETED_VIEWS, renderItemList, TEXT_DONE_TOAST } from "./components/item-list.js";
+import { forgetLists } from "./components/category-view.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
 import { renderSettings } from "./components/settings-panel.js";
@@ -89,7 +90,7 @@ const VIEWS = new Map([
       title: "Inbox",
       section: "inbox-view",
       lazy: true,
-      draw: async () => (await import("./components/inbox.js")).renderInbox(),
+      draw: async (change) => (await import("./components/inbox.js")).renderInbox(change),
       failure: "Failed to load Inbox view.",
     },
   ],
@@ -99,18 +100,18 @@ const VIEWS = new Map([
       title: "Today",
       section: "today-view",
       lazy: true,
-      draw: async () => (await import("./components/today.js")).renderToday(),
+      draw: async (change) => (await import("./components/today.js")).renderToday(change),
       failure: "Failed to load Today view.",
     },
   ],
-  ["upcoming", { title: "Upcoming", section: "upcoming-view", draw: () => renderUpcoming() }],
+  ["upcoming", { title: "Upcoming", section: "upcoming-view", draw: (change) => renderUpcoming(change) }],
   [
     "someday",
     {
       title: "Someday",
       section: "someday-view",
       lazy: true,
-      draw: async () => (await import("./components/someday.js")).renderSomeday(),
+      draw: async (change) => (await import("./components/someday.js")).renderSomeday(change),
       failure: "Failed to load Someday view.",
     },
   ],
@@ -198,9 +199,11 @@ async function showCompletedList(view, navigation) {
 
 /**
  * Shows the named view, drawn from a fresh read. A `refresh` of the view on
- * screen keeps the drawer open, with what was typed in it.
+ * screen keeps the drawer open, with what was typed in it; with a `change`
+ * (one item the page changed, { item }) a category view takes it into the
+ * list it read last rather than reading again.
  */
-export async function navigateTo(view, { refresh = false } = {}) {
+export async function navigateTo(view, { refresh = false, change = null } = {}) {
   navigationCount += 1;
   const navigation = navigationCount;
 
@@ -227,22 +230,26 @@ export async function navigateTo(view, { refresh = false } = {}) {
     return;
   }
   showSection(known.section);
+  const drawnChange = refresh ? change : null;
   if (!known.lazy) {
-    await known.draw();
+    await known.draw(drawnChange);
     return;
   }
   try {
-    await known.draw();
+    await known.draw(drawnChange);
   } catch (error) {
     showErrorState(known.failure, error);
   }
 }
 
-/** Redraws the current view (the Settings panel excepted), then the counts. */
-export async function refreshCurrentView() {
+/**
+ * Redraws the current view (the Settings panel excepted), then the counts.
+ * `change`, when given, is the one item the page changed ({ item }).
+ */
+export async function refreshCurrentView(change = null) {
   try {
     const view = store.get("currentView");
-    if (view !== "settings") await navigateTo(view, { refresh: true });
+    if (view !== "settings") await navigateTo(view, { refresh: true, change: change?.item ? change : null });
   } finally {
     await refreshCounts();
   }
@@ -454,6 +461,48 @@ function listenToNativeEvents() {
   });
 }
 
+// ---- Hidden to the tray ----------------------------------------------------------
+
+// A window hidden to the tray may stay hidden for hours and shows nothing
+// meanwhile: a moment after it is hidden, the lists it drew (and the items
+// they held) are let go, and the view is drawn afresh when it shows again.
+// Settings and All Items hold what the user typed or chose, so they stay.
+const RELEASE_AFTER_MS = 2000;
+const RELEASED_CONTENT = [
+  "home-dashboard-content",
+  "inbox-content",
+  "today-content",
+  "upcoming-content",
+  "someday-content",
+  "item-list-inner",
+];
+const KEPT_WHEN_HIDDEN = new Set(["settings", "all"]);
+let releaseTimer = null;
+let released = false;
+
+function releaseDrawnView() {
+  releaseTimer = null;
+  if (document.visibilityState !== "hidden" || KEPT_WHEN_HIDDEN.has(store.get("currentView"))) return;
+  for (const id of RELEASED_CONTENT) byId(id)?.replaceChildren();
+  store.set("items", []);
+  forgetLists();
+  released = true;
+}
+
+function releaseWhenHidden() {
+  document.addEventListener("visibilitychange", () => {
+    clearTimeout(releaseTimer);
+    releaseTimer = null;
+    if (document.visibilityState === "hidden") {
+      releaseTimer = setTimeout(releaseDrawnView, RELEASE_AFTER_MS);
+      return;
+    }
+    if (!released) return;
+    released = false;
+    refreshCurrentView();
+  });
+}
+
 // ---- Start-up --------------------------------------------------------------------
 
 async function start() {
@@ -477,7 +526,8 @@ async function start() {
   initShortcuts(document, { openSearch: () => openCommandPalette() });
   wireTitlebar();
   listenToNativeEvents();
-  appState.on(ITEMS_CHANGED, refreshCurrentView);
+  releaseWhenHidden();
+  appState.on(ITEMS_CHANGED, (change) => refreshCurrentView(change));
 
   navigateTo(fragmentView() || DEFAULT_VIEW);
   refreshCounts();

@@ -245,6 +245,83 @@ describe("refreshCurrentView", () => {
   });
 });
 
+// ---- A change the page made to one item ------------------------------------------
+
+describe("a change of one item", () => {
+  const cardOf = (view, id) => byId(`${view}-content`).querySelector(`.item-card[data-id="${id}"]`);
+  const finishing = (id) => ({ ...ITEMS.find((item) => item.id === id), status: "done", completed_at: new Date().toISOString() });
+
+  for (const [view, id, rest] of [
+    ["inbox", "a", "b"],
+    ["today", "c", null],
+  ]) {
+    test(`Done on a card redraws ${view} from its last read, without reading it again, and recounts`, async () => {
+      await app.navigateTo(view);
+      await until(() => cardOf(view, id), `the card in ${view}`);
+      // The fragment's own navigation reads once more.
+      await settle();
+      await settle();
+      sent.length = 0;
+      shell.answers.complete_item = ({ id: done }) => finishing(done);
+      try {
+        click(cardOf(view, id).querySelector('[data-action="done"]'));
+        await until(() => countReads().length === 1, "a recount");
+      } finally {
+        delete shell.answers.complete_item;
+      }
+      assert.deepEqual(
+        sent.map((r) => r.command),
+        ["get_item", "complete_item", "get_view_counts"],
+        "the change, then only the counts",
+      );
+      if (rest) assert.ok(cardOf(view, rest), "the other cards stay");
+      if (view === "inbox") assert.equal(cardOf(view, id), null, "the finished item has left the Inbox");
+      else {
+        const groups = [...byId("today-content").querySelectorAll(".timeline-group, section")].map((node) => node.textContent);
+        assert.ok(groups.some((text) => text.includes("DONE TODAY") && text.includes("Due")), "it is listed as done today");
+      }
+      // A change announced without its item reads again.
+      sent.length = 0;
+      appState.emit("items-changed");
+      await until(() => itemReads(view).length === 1, "a fresh read");
+      await app.navigateTo("inbox");
+      await settle();
+    });
+  }
+});
+
+// ---- Hidden to the tray --------------------------------------------------------------
+
+describe("a hidden window", () => {
+  let visibility = "visible";
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => visibility });
+  const become = (state) => {
+    visibility = state;
+    document.dispatchEvent(new window.Event("visibilitychange"));
+  };
+  const cards = () => byId("inbox-content").querySelectorAll(".item-card").length;
+
+  test("lets go of the drawn view a moment after it is hidden, and draws it afresh when shown", async () => {
+    await app.navigateTo("inbox");
+    await settle();
+    assert.ok(cards() > 0);
+    // Shown again at once: nothing was let go, nothing is read.
+    become("hidden");
+    become("visible");
+    sent.length = 0;
+    await new Promise((resolve) => setTimeout(resolve, 2200));
+    assert.ok(cards() > 0);
+    assert.deepEqual(itemReads("inbox"), []);
+
+    become("hidden");
+    await new Promise((resolve) => setTimeout(resolve, 2200));
+    assert.equal(byId("inbox-content").children.length, 0, "the Inbox let go");
+    assert.deepEqual(store.get("items"), []);
+    become("visible");
+    await until(() => cards() > 0 && itemReads("inbox").length === 1, "the Inbox drawn from a fresh read");
+  });
+});
+
 // ---- Native events ---------------------------------------------------------------
 
 describe("native events", () => {

@@ -1,6 +1,7 @@
 // The Inbox: items put away without a time, waiting for a decision. Those
-// older than a day need one; the rest were added recently. Every call
-// redraws from a fresh read, and the call whose read completes last decides
+// older than a day need one; the rest were added recently. Every call redraws
+// from a fresh read (after a change the page made to one item, from the last
+// read brought up to date), and the call whose read completes last decides
 // what is shown.
 
 import { DAY_MS } from "../utils/date-utils.js";
@@ -55,11 +56,14 @@ function emptyInbox() {
   return emptyState(ICONS["inbox-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
-/** Draws the Inbox into `inbox-content`. */
-export async function renderInbox() {
+/**
+ * Draws the Inbox into `inbox-content`. `change`: the one item the page changed, if any
+ * (see loadSourceList).
+ */
+export async function renderInbox(change = null) {
   const container = document.getElementById("inbox-content");
   if (!container) return;
-  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, change);
   if (!items) return;
 
   if (items.length === 0) {

@@ -9,7 +9,7 @@
 // a refresh that draws new cards in its place.
 
 import { completeItem, deleteItem, hardDeleteItem, openItem, pickFile, relocateFile, restoreItem } from "../api.js";
-import { announceItemsChanged } from "../state.js";
+import { announceItemChanged, announceItemsChanged } from "../state.js";
 import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
@@ -101,14 +101,15 @@ function metaTag(item, completedMode) {
 /** Completes the item and offers to undo it. */
 export async function markItemDone(item) {
   const earlier = await readBeforeChange(item);
+  let done;
   try {
-    await completeItem(item.id);
+    done = await completeItem(item.id);
   } catch (reason) {
     showToast(String(reason), "error");
     return;
   }
   showToast(TEXT_DONE_TOAST, "success", UNDO_DURATION_MS, undoAction(earlier));
-  announceItemsChanged();
+  announceItemChanged(done);
 }
 
 /**

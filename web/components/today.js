@@ -1,7 +1,8 @@
-// The Today view: what has come back or is due today, on a timeline of the
-// day — long overdue, waiting now, later today — and, last, what was
-// finished today. Every call redraws from a fresh read, and the call whose
-// read completes last decides what is shown.
+// The Today view: what has come back or is due today, on a timeline of the day
+// — long overdue, waiting now, later today — and, last, what was finished
+// today. Every call redraws from a fresh read (after a change the page made to
+// one item, from the last read brought up to date), and the call whose read
+// completes last decides what is shown.
 
 import { store } from "../store.js";
 import { DAY_MS, sameLocalDay } from "../utils/date-utils.js";
@@ -71,14 +72,17 @@ function emptyToday() {
   return emptyState(ICONS.snooze(), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
-/** Draws Today into `today-content`. */
-export async function renderToday() {
+/**
+ * Draws Today into `today-content`. `change`: the one item the page changed, if any
+ * (see loadSourceList).
+ */
+export async function renderToday(change = null) {
   const container = document.getElementById("today-content");
   if (!container) return;
   // Both reads are queued together; the native side answers them in turn.
   const [items, finishedToday] = await Promise.all([
-    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, VIEW),
-    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, "done_today"),
+    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, VIEW, change),
+    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, "done_today", change),
   ]);
   if (!items || !finishedToday) return;
   store.set("items", items);

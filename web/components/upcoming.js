@@ -1,7 +1,8 @@
-// The Upcoming view: everything scheduled for a later day, counted in a
-// strip and drawn on the timeline by how far ahead it lies. Every call
-// redraws from a fresh read, and the call whose read completes last decides
-// what is shown.
+// The Upcoming view: everything scheduled for a later day, counted in a strip
+// and drawn on the timeline by how far ahead it lies. Every call redraws from
+// a fresh read (after a change the page made to one item, from the last read
+// brought up to date), and the call whose read completes last decides what is
+// shown.
 
 import { getDateGroup } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
@@ -70,11 +71,14 @@ function emptyUpcoming() {
   return emptyState(ICONS["upcoming-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
-/** Draws Upcoming into `upcoming-content`. */
-export async function renderUpcoming() {
+/**
+ * Draws Upcoming into `upcoming-content`. `change`: the one item the page changed, if any
+ * (see loadSourceList).
+ */
+export async function renderUpcoming(change = null) {
   const container = document.getElementById("upcoming-content");
   if (!container) return;
-  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, change);
   if (!items) return;
 
   if (items.length === 0) {
