@@ -1,6 +1,7 @@
 // The item card, the one visual form of an item in every list of the main
-// window; the one way a list of cards is drawn (`drawCards`), which every
-// view's lists use; and the completed list drawn with it.
+// window; the ways a list of cards is drawn: `windowCards` for the views'
+// lists, which draws only the cards on screen and near it, and `drawCards`
+// for Home's short lists; and the completed list drawn with them.
 //
 // A card is drawn for one Item and a view name. Cards drawn for "done" or
 // "history" are in completed mode: the checkbox restores, Restore replaces
@@ -14,6 +15,7 @@ import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { windowList } from "../utils/windowed-list.js";
 import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
@@ -302,9 +304,19 @@ export function drawCards(container, items, viewName) {
   return container;
 }
 
+/**
+ * Draws the items' cards as drawn in the named view on `host`, as one list
+ * in sections ({ body, items }: the element of each section that holds its
+ * cards), only those on screen and near it (windowed-list.js); `name` and
+ * `labelledBy` are the list's. Answers the list's handle.
+ */
+export function windowCards(host, sections, viewName, { name = viewName, labelledBy = "view-title", options } = {}) {
+  return windowList(host, { sections, draw: (item) => renderItemCard(item, viewName, options), name, labelledBy });
+}
+
 /** Draws the completed list into `item-list-inner`, newest first. */
 export function renderItemList(items, viewName) {
   const inner = document.getElementById("item-list-inner");
   if (!inner) return;
-  drawCards(inner, newestFirst(items), viewName);
+  windowCards(inner, [{ body: inner, items: newestFirst(items) }], viewName);
 }

@@ -6,6 +6,7 @@
 
 import { formatDayOf, formatTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
+import { windowList } from "../utils/windowed-list.js";
 
 /** When an item comes back: its snooze time when set, else its scheduled time. */
 export function returnTime(item) {
@@ -42,16 +43,17 @@ function entry(item, group) {
   return wrapper;
 }
 
-function drawGroup(group) {
-  const node = el(
-    "div",
-    group.danger ? "timeline-group timeline-danger" : "timeline-group",
-    el("div", "timeline-marker", group.label),
-    el("div", "timeline-dot"),
-    el("div", "timeline-items", ...group.items.map((item) => entry(item, group))),
-  );
+// A group's frame, with the element its entries go in.
+function drawGroup(group, headingId) {
+  const marker = el("div", "timeline-marker", group.label);
+  marker.id = headingId;
+  const body = el("div", "timeline-items");
+  const node = el("div", group.danger ? "timeline-group timeline-danger" : "timeline-group", marker, el("div", "timeline-dot"), body);
   node.dataset.group = group.label;
-  return node;
+  // A group of the one list the timeline is, named by its marker.
+  node.setAttribute("role", "group");
+  node.setAttribute("aria-labelledby", headingId);
+  return { node, body, items: group.items, group };
 }
 
 /**
@@ -61,8 +63,36 @@ function drawGroup(group) {
  * given, and one without items draws nothing at all.
  */
 export function renderTimeline(id, groups) {
-  const timeline = el("div", "upcoming-timeline", ...groups.filter((group) => group.items.length > 0).map(drawGroup));
+  const parts = groups.filter((group) => group.items.length > 0).map((group, index) => drawGroup(group, `${id}-group-${index}`));
+  const timeline = el("div", "upcoming-timeline", ...parts.map((part) => part.node));
   timeline.id = id;
+  // The days the labels name, drawn or not, for the column's width.
+  const days = new Set();
+  for (const part of parts) {
+    for (const item of part.items) {
+      const moment = part.group.time(item);
+      const day = moment ? formatDayOf(moment) : null;
+      if (day) days.add(day);
+    }
+  }
+  timeline.dayLabels = [...days];
+  // One list across the groups, walked from the first card to the last;
+  // each entry is drawn with its group's card and look.
+  const groupOf = (index) => {
+    let at = index;
+    for (const part of parts) {
+      if (at < part.items.length) return part.group;
+      at -= part.items.length;
+    }
+    return parts.at(-1).group;
+  };
+  windowList(timeline, {
+    sections: parts,
+    draw: (item, index) => entry(item, groupOf(index)),
+    itemOf: (node) => node.querySelector(".item-card"),
+    name: id,
+    labelledBy: "view-title",
+  });
   return timeline;
 }
 
@@ -72,7 +102,9 @@ export function renderTimeline(id, groups) {
  * box and the column keeps its width from view to view.
  */
 export function fitTimeLabels(timeline) {
-  const probes = WIDE_CLOCKS.map((moment) => el("div", "timeline-time timeline-probe", formatTime(moment)));
+  // The cards not drawn have labels too: their days are measured as well.
+  const days = (timeline.dayLabels ?? []).map((day) => el("div", "timeline-time timeline-probe", el("span", "timeline-day", day)));
+  const probes = [...WIDE_CLOCKS.map((moment) => el("div", "timeline-time timeline-probe", formatTime(moment))), ...days];
   timeline.append(...probes);
   let widest = MIN_LABEL_PX;
   for (const label of timeline.querySelectorAll(".timeline-time")) {
