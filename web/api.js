@@ -21,9 +21,9 @@ export async function addItem(item) {
 
 /**
  * One view's items: "all", "history", "done_today" (finished today) or a
- * sidebar category, whose items are the ones its badge counts. `limit` keeps
- * the first so many; `order: "return"` lists them by when they come back,
- * earliest first, instead of the view's own order.
+ * sidebar category, whose items are the ones its badge counts, in the view's
+ * own order. `limit` keeps the first so many; `order` lists them by when they
+ * come back, earliest first ("return"), or last changed first ("changed").
  */
 export async function getItems(view, { limit = null, order = null } = {}) {
   const name = nativeViewName(view);

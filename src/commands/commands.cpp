@@ -184,6 +184,8 @@ Result<Answer> get_items(CommandContext const& c, CommandArgs const& args)
     db::ViewQuery query { .view = *view, .limit = *limit };
     if (*order == "return")
         query.order = db::ListOrder::ByReturn;
+    else if (*order == "changed")
+        query.order = db::ListOrder::ByChange;
     else if (*order)
         return failure("Unknown order: " + **order);
     return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, query)); });

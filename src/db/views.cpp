@@ -123,13 +123,20 @@ template <typename List> Result<List> view_list(Connection& db, ViewQuery const&
     }
     if (!is_category(view))
         return failure("Unknown view: " + view);
-    // In the order of the full list (last changed first), or by when each
-    // item comes back, equal moments in that same order.
-    std::string const order = query.order == ListOrder::ByReturn
-        ? " ORDER BY instant_key(target) ASC, updated_at DESC"
-        : " ORDER BY updated_at DESC";
+    // Each category in the order its view shows it, so that the page's own
+    // sorting finds it sorted: the Inbox newest first, Today and Upcoming by
+    // when each item comes back, Someday (and any list asked so) last
+    // changed first. Equal places keep the full list's order.
+    ListOrder order = query.order;
+    if (order == ListOrder::Default)
+        order = view == "inbox" ? ListOrder::ByCreation
+            : view == "someday" ? ListOrder::ByChange
+                                : ListOrder::ByReturn;
+    std::string const order_by = order == ListOrder::ByReturn ? " ORDER BY instant_key(target) ASC, updated_at DESC"
+        : order == ListOrder::ByCreation ? " ORDER BY instant_key(created_at) DESC, updated_at DESC"
+                                         : " ORDER BY updated_at DESC";
     std::string const sql = "SELECT " + std::string(COLUMNS) + " FROM (" + std::string(OPEN_ITEMS_WITH_TARGET)
-        + ") WHERE " + std::string(CATEGORY_OF) + " = ?2" + order + limit;
+        + ") WHERE " + std::string(CATEGORY_OF) + " = ?2" + order_by + limit;
     return select_items<List>(db, sql, end_of_today_key(now), view);
 }
 

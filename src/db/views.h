@@ -24,10 +24,16 @@ struct ViewCounts {
 Json view_counts_to_json(ViewCounts const&);
 
 enum class ListOrder {
-    // The view's own: last changed first, the completed list by creation.
+    // The view's own: All Items last changed first, the completed list and
+    // the Inbox newest first, Today and Upcoming by return, Someday last
+    // changed first.
     Default,
     // By when each item comes back (its snooze, else its time), earliest first.
     ByReturn,
+    // Last changed first.
+    ByChange,
+    // Newest first.
+    ByCreation,
 };
 
 // One view's list: "all", "done", "done_today" (finished on today's local

@@ -107,19 +107,30 @@ TEST_F(ViewsTest, EachViewSelectsAndOrdersAsItsRuleSays)
     EXPECT_EQ(list_view(db, ViewQuery { .view = "all", .limit = -1 }, now).error(), "A list's limit cannot be negative");
 }
 
-TEST_F(ViewsTest, CategoryListsKeepTheFullListsOrder)
+TEST_F(ViewsTest, CategoryListsComeInTheirViewsOrder)
 {
     QUORVEL_IN_TIME_ZONE("UTC");
     put({ .title = "a" });
     put({ .title = "b", .status = "scheduled", .scheduled_at = "2024-06-20T09:00:00Z" });
     put({ .title = "c" });
     put({ .title = "d" });
+    put({ .title = "e", .status = "scheduled", .scheduled_at = "2024-06-18T09:00:00Z" });
     ASSERT_TRUE(db.exec("UPDATE items SET updated_at = '2024-01-0' || (10 - rowid) || 'T00:00:00+00:00'"));
     ASSERT_TRUE(db.exec("UPDATE items SET updated_at = '2024-01-09T12:00:00+00:00' WHERE title = 'c'"));
+    // Created: d first, then c (written with an offset), then a.
+    ASSERT_TRUE(db.exec("UPDATE items SET created_at = '2024-01-01T10:00:00Z' WHERE title = 'd'"));
+    ASSERT_TRUE(db.exec("UPDATE items SET created_at = '2024-01-01T12:00:00.000Z' WHERE title = 'a'"));
+    ASSERT_TRUE(db.exec("UPDATE items SET created_at = '2024-01-01T13:30:00+02:00' WHERE title = 'c'"));
     auto const now = at("2024-06-15T12:00:00Z");
-    EXPECT_EQ(view("all", now), (Titles { "c", "a", "b", "d" }));
-    EXPECT_EQ(view("inbox", now), (Titles { "c", "a", "d" }));
-    EXPECT_EQ(titles(list_view(db, ViewQuery { .view = "inbox", .limit = 2 }, now)), (Titles { "c", "a" }));
+    auto listed = [&](std::string const& name, ListOrder order, std::optional<std::int64_t> limit = std::nullopt) {
+        return titles(list_view(db, ViewQuery { .view = name, .limit = limit, .order = order }, now));
+    };
+    EXPECT_EQ(view("all", now), (Titles { "c", "a", "b", "d", "e" }));
+    EXPECT_EQ(view("inbox", now), (Titles { "a", "c", "d" })) << "newest first: 12:00Z, 11:30Z, 10:00Z";
+    EXPECT_EQ(view("upcoming", now), (Titles { "e", "b" }));
+    EXPECT_EQ(listed("inbox", ListOrder::ByChange), (Titles { "c", "a", "d" }));
+    EXPECT_EQ(listed("inbox", ListOrder::ByChange, 2), (Titles { "c", "a" }));
+    EXPECT_EQ(listed("upcoming", ListOrder::ByChange), (Titles { "b", "e" }));
 }
 
 TEST_F(ViewsTest, DoneTodayIsWhatWasFinishedOnTheLocalDate)

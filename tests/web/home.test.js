@@ -124,10 +124,10 @@ describe("dashboard", () => {
     assert.deepEqual(
       sent.filter((r) => r.command === "get_items").map((r) => r.args),
       [
-        { view: "today", limit: 5 },
-        { view: "inbox", limit: 3 },
+        { view: "today", limit: 5, order: "changed" },
+        { view: "inbox", limit: 3, order: "changed" },
         { view: "upcoming", limit: 4, order: "return" },
-        { view: "someday", limit: 4 },
+        { view: "someday", limit: 4, order: "changed" },
       ],
     );
     assert.equal(home().querySelector(".home-greeting-sub").textContent, "Here is what needs your attention.");

@@ -66,16 +66,16 @@ function userName() {
 
 /**
  * What the dashboard shows of each category: its count and its first few
- * items (Upcoming's by return time, earliest first; the others as the full
- * list orders them), all read together.
+ * items (Upcoming's by return time, earliest first; the others last changed
+ * first, as the full list orders them), all read together.
  */
 async function readCategories() {
   const [counts, today, inbox, upcoming, someday] = await Promise.all([
     getViewCounts(),
-    getItems("today", { limit: TODAY_CARDS }),
-    getItems("inbox", { limit: TILE_ICONS }),
+    getItems("today", { limit: TODAY_CARDS, order: "changed" }),
+    getItems("inbox", { limit: TILE_ICONS, order: "changed" }),
     getItems("upcoming", { limit: UPCOMING_CARDS, order: "return" }),
-    getItems("someday", { limit: SOMEDAY_ICONS }),
+    getItems("someday", { limit: SOMEDAY_ICONS, order: "changed" }),
   ]);
   const part = (items, count) => ({ items, count });
   return {

@@ -15,6 +15,7 @@ import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { sortedByKey } from "../utils/sorting.js";
 import { windowList } from "../utils/windowed-list.js";
 import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
@@ -285,14 +286,7 @@ export function renderItemCard(item, viewName, { deleteForGood = COMPLETED_VIEWS
  * same moment keep their order.
  */
 export function newestFirst(items) {
-  const created = (item) => {
-    const time = Date.parse(item.created_at);
-    return Number.isNaN(time) ? -Infinity : time;
-  };
-  return [...items].sort((a, b) => {
-    const [ta, tb] = [created(a), created(b)];
-    return ta === tb ? 0 : ta < tb ? 1 : -1;
-  });
+  return sortedByKey(items, (item) => Date.parse(item.created_at), { descending: true, missing: -Infinity });
 }
 
 /**

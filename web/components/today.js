@@ -8,6 +8,7 @@ import { store } from "../store.js";
 import { DAY_MS, sameLocalDay } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { sortedByKey } from "../utils/sorting.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
@@ -32,7 +33,7 @@ const instant = (moment) => Date.parse(moment);
  * moment keep the order they were given in.
  */
 export function groupToday(items, now) {
-  const sorted = [...items].sort((a, b) => instant(returnTime(a)) - instant(returnTime(b)));
+  const sorted = sortedByKey(items, (item) => instant(returnTime(item)));
   const overdue = [];
   const waitingNow = [];
   const laterToday = [];

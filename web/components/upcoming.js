@@ -7,6 +7,7 @@
 import { getDateGroup } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { sortedByKey } from "../utils/sorting.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
 import { fitTimeLabels, renderTimeline, returnTime } from "./timeline.js";
@@ -34,8 +35,7 @@ const GROUPS = [TEXT_TOMORROW, TEXT_THIS_WEEK, TEXT_NEXT_WEEK, TEXT_LATER];
  */
 export function groupUpcoming(items) {
   const byGroup = new Map(GROUPS.map((group) => [group, []]));
-  const instant = (item) => Date.parse(returnTime(item));
-  const sorted = [...items].sort((a, b) => instant(a) - instant(b));
+  const sorted = sortedByKey(items, (item) => Date.parse(returnTime(item)));
   for (const item of sorted) byGroup.get(getDateGroup(returnTime(item)))?.push(item);
   return [...byGroup];
 }

@@ -204,21 +204,26 @@ function keepOf(view, now) {
   return null;
 }
 
+// Each view's own order unless another is asked for; equal places in the
+// full list's order (last changed first).
 function orderOf(view, order) {
-  if (order === "return") {
+  const changed = byText("updated_at", -1);
+  const own = { inbox: "created", today: "return", upcoming: "return", done: "created" };
+  const chosen = order ?? own[view] ?? "changed";
+  if (view === "done_today" && order === null) return (a, b) => instant(b.completed_at) - instant(a.completed_at);
+  if (chosen === "return") {
     const back = (item) => instant(item.snoozed_until || item.scheduled_at);
-    const changed = byText("updated_at", -1);
     return (a, b) => back(a) - back(b) || changed(a, b);
   }
-  if (view === "done") return byText("created_at", -1);
-  if (view === "done_today") return (a, b) => instant(b.completed_at) - instant(a.completed_at);
-  return byText("updated_at", -1);
+  if (chosen === "created") return (a, b) => instant(b.created_at) - instant(a.created_at) || changed(a, b);
+  return changed;
 }
 
 /**
  * One native view's answer over `items`, by the native side's rules: "all",
  * "done", "done_today" or a sidebar category (the items the counts count in
- * it), at most `limit` of them, by return time when `order` is "return".
+ * it), in the view's own order or, with `order`, by return time ("return")
+ * or last change ("changed"), at most `limit` of them.
  * Undefined for a view the native side does not know.
  */
 export function viewAnswer(items, { view, limit = null, order = null }, now = new Date()) {
