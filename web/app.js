@@ -28,7 +28,6 @@ import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
 import { closeInspector, openInspector, refreshInspector } from "./components/inspector.js";
 import { COMPLETED_VIEWS, renderItemList, TEXT_DONE_TOAST } from "./components/item-list.js";
-import { forgetLists } from "./components/category-view.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
 import { renderSettings } from "./components/settings-panel.js";
@@ -461,48 +460,6 @@ function listenToNativeEvents() {
   });
 }
 
-// ---- Hidden to the tray ----------------------------------------------------------
-
-// A window hidden to the tray may stay hidden for hours and shows nothing
-// meanwhile: a moment after it is hidden, the lists it drew (and the items
-// they held) are let go, and the view is drawn afresh when it shows again.
-// Settings and All Items hold what the user typed or chose, so they stay.
-const RELEASE_AFTER_MS = 2000;
-const RELEASED_CONTENT = [
-  "home-dashboard-content",
-  "inbox-content",
-  "today-content",
-  "upcoming-content",
-  "someday-content",
-  "item-list-inner",
-];
-const KEPT_WHEN_HIDDEN = new Set(["settings", "all"]);
-let releaseTimer = null;
-let released = false;
-
-function releaseDrawnView() {
-  releaseTimer = null;
-  if (document.visibilityState !== "hidden" || KEPT_WHEN_HIDDEN.has(store.get("currentView"))) return;
-  for (const id of RELEASED_CONTENT) byId(id)?.replaceChildren();
-  store.set("items", []);
-  forgetLists();
-  released = true;
-}
-
-function releaseWhenHidden() {
-  document.addEventListener("visibilitychange", () => {
-    clearTimeout(releaseTimer);
-    releaseTimer = null;
-    if (document.visibilityState === "hidden") {
-      releaseTimer = setTimeout(releaseDrawnView, RELEASE_AFTER_MS);
-      return;
-    }
-    if (!released) return;
-    released = false;
-    refreshCurrentView();
-  });
-}
-
 // ---- Start-up --------------------------------------------------------------------
 
 async function start() {
@@ -526,7 +483,6 @@ async function start() {
   initShortcuts(document, { openSearch: () => openCommandPalette() });
   wireTitlebar();
   listenToNativeEvents();
-  releaseWhenHidden();
   appState.on(ITEMS_CHANGED, (change) => refreshCurrentView(change));
 
   navigateTo(fragmentView() || DEFAULT_VIEW);

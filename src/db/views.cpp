@@ -72,13 +72,12 @@ template <typename... Args> std::int64_t count(Connection& db, std::string_view 
 // is no time the Inbox's. Deleted and done items are in none of the four.
 // ?1 is the key of today's last moment. The one place these rules live: the
 // counts and the category lists both read them.
+// (The target's key is worked out once: it is most of what a count costs.)
 constexpr std::string_view CATEGORY_OF = R"sql(
 CASE
   WHEN status = 'someday' THEN 'someday'
   WHEN target IS NULL THEN CASE WHEN category = 'someday' THEN 'someday' ELSE 'inbox' END
-  WHEN instant_key(target) IS NULL THEN 'inbox'
-  WHEN instant_key(target) <= ?1 THEN 'today'
-  ELSE 'upcoming'
+  ELSE CASE COALESCE(instant_key(target) <= ?1, -1) WHEN 1 THEN 'today' WHEN 0 THEN 'upcoming' ELSE 'inbox' END
 END)sql";
 
 // Every open item with its target, for the category rules above.

@@ -290,38 +290,6 @@ describe("a change of one item", () => {
   }
 });
 
-// ---- Hidden to the tray --------------------------------------------------------------
-
-describe("a hidden window", () => {
-  let visibility = "visible";
-  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => visibility });
-  const become = (state) => {
-    visibility = state;
-    document.dispatchEvent(new window.Event("visibilitychange"));
-  };
-  const cards = () => byId("inbox-content").querySelectorAll(".item-card").length;
-
-  test("lets go of the drawn view a moment after it is hidden, and draws it afresh when shown", async () => {
-    await app.navigateTo("inbox");
-    await settle();
-    assert.ok(cards() > 0);
-    // Shown again at once: nothing was let go, nothing is read.
-    become("hidden");
-    become("visible");
-    sent.length = 0;
-    await new Promise((resolve) => setTimeout(resolve, 2200));
-    assert.ok(cards() > 0);
-    assert.deepEqual(itemReads("inbox"), []);
-
-    become("hidden");
-    await new Promise((resolve) => setTimeout(resolve, 2200));
-    assert.equal(byId("inbox-content").children.length, 0, "the Inbox let go");
-    assert.deepEqual(store.get("items"), []);
-    become("visible");
-    await until(() => cards() > 0 && itemReads("inbox").length === 1, "the Inbox drawn from a fresh read");
-  });
-});
-
 // ---- Native events ---------------------------------------------------------------
 
 describe("native events", () => {

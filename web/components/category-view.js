@@ -46,11 +46,6 @@ function withChange(view, item) {
   return next;
 }
 
-/** Lets go of every list kept for changes. */
-export function forgetLists() {
-  lastLists.clear();
-}
-
 function failureBlock(text) {
   return el("div", "empty-state", el("div", "empty-title", text));
 }
