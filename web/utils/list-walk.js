@@ -75,7 +75,10 @@ function live() {
 
 function focusNode(node, { scroll = true } = {}) {
   if (!node) return false;
-  node.focus({ preventScroll: !scroll });
+  node.focus({ preventScroll: true });
+  // Brought onto the screen as little as it takes, also when it was drawn
+  // just now far from what is on screen.
+  if (scroll) node.scrollIntoView?.({ block: "nearest" });
   return node.ownerDocument.activeElement === node;
 }
 
@@ -208,7 +211,9 @@ function settle(state) {
   const lost = !doc.activeElement || doc.activeElement === doc.body;
   if (!lost || lastFocus?.name !== state.name || state.ids.length === 0) return;
   const index = state.ids.indexOf(lastFocus.id);
-  focusIndex(state, index >= 0 ? index : lastFocus.index, { scroll: false });
+  // On screen, as little moved as it takes: a view drawn again may have
+  // lost its scroll position on the way.
+  focusIndex(state, index >= 0 ? index : lastFocus.index);
 }
 
 /**

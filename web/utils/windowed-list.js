@@ -51,7 +51,7 @@ function scrollerOf(node) {
 export const DOM_METRICS = {
   // The part of the scrolled content on screen, in the scroller's content coordinates.
   viewport(scroller) {
-    return { top: scroller.scrollTop, height: scroller.clientHeight };
+    return { top: scroller.scrollTop, height: scroller.clientHeight, width: scroller.clientWidth };
   },
   // Where `node` begins, in the same coordinates.
   top(node, scroller) {
@@ -184,10 +184,15 @@ export function windowList(
   function layBody(part, indices) {
     const children = [];
     let skipped = 0;
-    const flush = () => {
+    const flush = (end) => {
       if (skipped === 0) return;
       const node = spacer(host.ownerDocument, spacerTag, columns);
       node.dataset.skip = String(skipped);
+      // As tall as what it stands for from the start: a list that shrank
+      // for a moment would lose its scroll position.
+      let height = 0;
+      for (let index = end - skipped; index < end; index += 1) height += stride(index);
+      node.style.height = `${height}px`;
       children.push(node);
       skipped = 0;
     };
@@ -198,13 +203,13 @@ export function windowList(
         skipped += 1;
         continue;
       }
-      flush();
+      flush(index);
       const node = element(index);
       if (runs.length === 0 || runs.at(-1).last !== index - 1) runs.push({ start: index, last: index, node });
       else runs.at(-1).last = index;
       children.push(node);
     }
-    flush();
+    flush(part.first + part.items.length);
     place(part.body, children);
     return runs;
   }
@@ -264,7 +269,7 @@ export function windowList(
   // The item the eye is on: the focused one when on screen, else the first
   // drawn one whose bottom is below the screen's top; with where it lies in
   // the list's content.
-  function anchor() {
+  function anchor({ focusedOnly = false } = {}) {
     if (!scrollNode || !host.isConnected) return null;
     const view = metrics.viewport(scrollNode);
     if (view.height <= 0) return null;
@@ -273,6 +278,7 @@ export function windowList(
       const top = metrics.top(focused, scrollNode);
       if (top + metrics.height(focused) > view.top && top < view.top + view.height) return { node: focused, top };
     }
+    if (focusedOnly) return null;
     for (const index of [...drawn.keys()].sort((a, b) => a - b)) {
       const node = drawn.get(index);
       const top = metrics.top(node, scrollNode);
@@ -285,11 +291,20 @@ export function windowList(
   // measured, a narrower window) is made up for by scrolling as far, while
   // the user's own scrolling, which moves no content, is left alone.
   let lastAnchor = null;
+  let lastWidth;
 
   function update() {
     frame = null;
     if (stopped || (!host.isConnected && scrollNode)) return;
-    const kept = lastAnchor?.node.isConnected ? lastAnchor : anchor();
+    // Heights measured at another width say little of this one.
+    const width = scrollNode && host.isConnected ? metrics.viewport(scrollNode).width : undefined;
+    if (width !== undefined && lastWidth !== undefined && width !== lastWidth) strides.clear();
+    if (width !== undefined) lastWidth = width;
+    // Where on screen the item the eye is on should stay. The last update's
+    // anchor is held to where it lay in the content then, less what the user
+    // scrolled since.
+    const found = anchor({ focusedOnly: true }) ?? (lastAnchor && onScreen(lastAnchor.node) ? lastAnchor : anchor());
+    const kept = found && { node: found.node, screen: found.top - metrics.viewport(scrollNode).top };
     const atEnd = scrollNode !== null && host.isConnected && isAtEnd();
     // A few passes at most: each measures what it drew, puts the item the
     // eye is on back in its place (a list scrolled to its end stays at its
@@ -305,14 +320,22 @@ export function windowList(
         const end = metrics.scrollHeight(scrollNode) - view.height;
         if (Math.abs(end - view.top) >= 1) metrics.scrollBy(scrollNode, end - view.top);
       } else if (kept?.node.isConnected) {
-        const moved = metrics.top(kept.node, scrollNode) - kept.top;
+        // Measured on screen: a list that shrank may have pulled its scroll
+        // position back already.
+        const moved = metrics.top(kept.node, scrollNode) - metrics.viewport(scrollNode).top - kept.screen;
         if (Math.abs(moved) >= 1) metrics.scrollBy(scrollNode, moved);
-        kept.top += moved;
       }
       if (setsEqual(indices, wanted())) break;
     }
     lastAnchor = anchor();
     drawnChanged(host);
+  }
+
+  function onScreen(node) {
+    if (!node.isConnected) return false;
+    const view = metrics.viewport(scrollNode);
+    const top = metrics.top(node, scrollNode);
+    return top + metrics.height(node) > view.top && top < view.top + view.height;
   }
 
   function isAtEnd() {
@@ -412,12 +435,15 @@ export function windowList(
 // hover stay with them.
 function place(parent, children) {
   const keep = new Set(children);
-  for (const node of [...parent.children]) if (!keep.has(node)) node.remove();
   let at = parent.firstElementChild;
   for (const node of children) {
+    while (at && !keep.has(at)) at = at.nextElementSibling;
     if (node === at) at = at.nextElementSibling;
     else parent.insertBefore(node, at);
   }
+  // What goes leaves only once what replaces it is in: the list never
+  // shrinks on the way, which would pull its scroll position back.
+  for (const node of [...parent.children]) if (!keep.has(node)) node.remove();
 }
 
 function setsEqual(a, b) {
