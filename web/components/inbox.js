@@ -7,8 +7,9 @@
 import { DAY_MS } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { keyedInOrder } from "../utils/sorting.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
-import { newestFirst, windowCards } from "./item-list.js";
+import { windowCards } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
 const VIEW = "inbox";
@@ -32,9 +33,8 @@ export function splitByAge(items, now = Date.now()) {
   const needsDecision = [];
   const recentlyAdded = [];
   // Older than a day, an item needs a decision; exactly a day old is still recent.
-  for (const item of newestFirst(items)) {
-    (now - Date.parse(item.created_at) > DAY_MS ? needsDecision : recentlyAdded).push(item);
-  }
+  const entries = keyedInOrder(items, (item) => Date.parse(item.created_at), { descending: true, missing: -Infinity });
+  for (const { item, key } of entries) (now - key > DAY_MS ? needsDecision : recentlyAdded).push(item);
   return { needsDecision, recentlyAdded };
 }
 
