@@ -211,9 +211,9 @@ function settle(state) {
   const lost = !doc.activeElement || doc.activeElement === doc.body;
   if (!lost || lastFocus?.name !== state.name || state.ids.length === 0) return;
   const index = state.ids.indexOf(lastFocus.id);
-  // On screen, as little moved as it takes: a view drawn again may have
-  // lost its scroll position on the way.
-  focusIndex(state, index >= 0 ? index : lastFocus.index);
+  // The view stays where it is: the item may have moved far (a finished
+  // one of Today goes to the foot of the list).
+  focusIndex(state, index >= 0 ? index : lastFocus.index, { scroll: false });
 }
 
 /**

@@ -23,6 +23,12 @@ const OVERSCAN = 1;
 // What is drawn while nothing is laid out yet (a list not yet placed, a
 // hidden view): the first screenfuls at most.
 const UNLAID_COUNT = 50;
+// A list this short is drawn whole: it costs little, and what is near it on
+// the page (a drawer's card, a search's rows) is all there.
+const WHOLE_COUNT = 100;
+// The least height taken for a screen: a list that scrolls itself is laid
+// out empty at first, and would otherwise draw a row or two at a time.
+const MIN_SCREEN_PX = 400;
 
 const SPACER_CLASS = "walk-spacer";
 
@@ -160,11 +166,14 @@ export function windowList(
     const indices = new Set();
     const scrollerNode = (scrollNode ??= host.isConnected ? scrollerOf(host) : null);
     const view = scrollerNode && host.isConnected ? metrics.viewport(scrollerNode) : { top: 0, height: 0 };
-    if (view.height <= 0) {
+    if (total <= WHOLE_COUNT) {
+      for (let index = 0; index < total; index += 1) indices.add(index);
+    } else if (view.height <= 0) {
       for (let index = 0; index < Math.min(total, UNLAID_COUNT); index += 1) indices.add(index);
     } else {
-      const from = view.top - view.height * OVERSCAN;
-      const to = view.top + view.height * (1 + OVERSCAN);
+      const height = Math.max(view.height, MIN_SCREEN_PX);
+      const from = view.top - height * OVERSCAN;
+      const to = view.top + height * (1 + OVERSCAN);
       for (const part of parts) {
         let at = metrics.top(part.body, scrollerNode);
         for (let local = 0; local < part.items.length; local += 1) {
