@@ -71,29 +71,6 @@ constexpr std::array<std::string_view, 11> ITEM_CHANGES { "add_item", "update_it
     "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "import_backup",
     "restore_backup", "relocate_file" };
 
-// How many of today's items the tray's menu lists.
-constexpr std::size_t TRAY_TODAY_ENTRIES = 5;
-
-// The Today view's items, as the tray lists them; nothing when the database
-// cannot be read.
-shell::TrayToday today_in_tray(std::string const& db_path)
-{
-    shell::TrayToday today;
-    auto db = db::Connection::open(db_path);
-    if (!db)
-        return today;
-    auto items = db::list_view(*db, "today");
-    if (!items)
-        return today;
-    today.count = items->size();
-    for (auto const& item : *items) {
-        if (today.entries.size() == TRAY_TODAY_ENTRIES)
-            break;
-        today.entries.push_back({ item.id, item.title });
-    }
-    return today;
-}
-
 // Everything that lives as long as the process. The reminder engine's thread
 // holds the desktop's notifier and event sink until the process ends, and the
 // command worker's thread may be waiting for the main thread when the loop
@@ -102,7 +79,41 @@ struct Program {
     std::unique_ptr<shell::Desktop> desktop;
     std::unique_ptr<AppState> state;
     std::unique_ptr<commands::CommandWorker> worker;
+    // The close rule as last read by the worker (main thread only): a close
+    // request is answered at once, without waiting for the database.
+    CloseOutcome close_outcome = CloseOutcome::Close;
+
+    // Reads the close rule again on the worker, after what is queued.
+    void read_close_rule()
+    {
+        worker->submit([this](commands::CommandContext const& context) -> std::move_only_function<void()> {
+            auto const outcome = close_rule(*context.connection);
+            return [this, outcome] { close_outcome = outcome; };
+        });
+    }
+
+    // Carries out a reminder's or a tray entry's action on the worker, then
+    // tells the pages on the main thread.
+    void act_on_reminder(shell::NotificationAction action, std::string item_id)
+    {
+        if (action == shell::NotificationAction::Open)
+            bring_main_forward(*desktop);
+        worker->submit([this, action, item_id = std::move(item_id)](
+                           commands::CommandContext const& context) -> std::move_only_function<void()> {
+            auto told = reminder_action(context, action, item_id);
+            return [this, told = std::move(told)] {
+                if (told)
+                    desktop->broadcast("item-action", *told);
+                else
+                    std::cerr << "Reminder action failed: " << told.error() << std::endl;
+                desktop->refresh_tray();
+            };
+        });
+    }
 };
+
+// The commands after which the close rule is read again.
+constexpr std::array<std::string_view, 2> SETTING_CHANGES { "save_setting", "import_backup" };
 
 } // namespace
 
@@ -137,24 +148,27 @@ int run(RunOptions const& options)
     program->state = std::make_unique<AppState>(AppState { db_path });
     auto& desktop = *program->desktop;
 
-    // What the tray's and the notifications' actions run, on the main thread.
-    commands::CommandContext const context { *program->state, desktop.services() };
     program->worker = std::make_unique<commands::CommandWorker>(*program->state, desktop.services(), desktop,
         [&desktop](std::move_only_function<void()> work) { desktop.run_on_main(std::move(work)); });
 
     shell::AppHooks hooks;
+    program->read_close_rule();
     hooks.command = [program, &desktop](std::string_view name, Json const& args, shell::CommandDone done) {
         bool const changes_items = std::ranges::find(ITEM_CHANGES, name) != ITEM_CHANGES.end();
-        program->worker->submit(
-            std::string(name), args, [&desktop, changes_items, done = std::move(done)](Result<std::string> answer) mutable {
-                bool const changed = changes_items && answer.has_value();
+        bool const changes_settings = std::ranges::find(SETTING_CHANGES, name) != SETTING_CHANGES.end();
+        program->worker->submit(std::string(name), args,
+            [program, &desktop, changes_items, changes_settings, done = std::move(done)](
+                Result<std::string> answer) mutable {
+                bool const succeeded = answer.has_value();
                 done(std::move(answer));
-                if (changed)
+                if (changes_items && succeeded)
                     desktop.refresh_tray();
+                if (changes_settings && succeeded)
+                    program->read_close_rule();
             });
     };
     hooks.close_requested = [program](std::string_view label) {
-        if (close_rule(*program->state) == CloseOutcome::Close)
+        if (program->close_outcome == CloseOutcome::Close)
             return shell::CloseAction::Close;
         // Hidden, the main window comes back only through the tray icon;
         // where nothing shows one, minimized it can always be found.
@@ -169,25 +183,28 @@ int run(RunOptions const& options)
     };
     hooks.shortcut_pressed = [&desktop] { toggle_quick_capture(desktop, desktop); };
     hooks.activated = [&desktop] { bring_main_forward(desktop); };
-    hooks.notification_action = [&context, &desktop](shell::NotificationAction action, std::string const& item_id) {
-        if (auto done = act_on_reminder(context, desktop, desktop, action, item_id); !done)
-            std::cerr << "Reminder action failed: " << done.error() << std::endl;
-        desktop.refresh_tray();
+    hooks.notification_action = [program](shell::NotificationAction action, std::string const& item_id) {
+        program->act_on_reminder(action, item_id);
     };
-    hooks.setup = [program, &context]() -> Result<void> {
+    hooks.setup = [program]() -> Result<void> {
         auto& windows = *program->desktop;
         auto tray = windows.show_tray({
             .open = [&windows] { bring_main_forward(windows); },
             .quit = [&windows] { windows.exit(0); },
             .quick_capture = [&windows] { open_quick_capture(windows, windows); },
             // The same as a click on the item's reminder.
-            .open_item =
-                [&context, &windows](std::string const& id) {
-                    if (auto shown = act_on_reminder(context, windows, windows, shell::NotificationAction::Open, id);
-                        !shown)
-                        std::cerr << "Opening the item failed: " << shown.error() << std::endl;
+            .open_item
+            = [program](std::string const& id) { program->act_on_reminder(shell::NotificationAction::Open, id); },
+            .today =
+                [program](std::move_only_function<void(shell::TrayToday)> show) {
+                    program->worker->submit([show = std::move(show)](commands::CommandContext const& context) mutable
+                        -> std::move_only_function<void()> {
+                        shell::TrayToday today;
+                        if (auto db = context.connection->get())
+                            today = today_in_tray(**db);
+                        return [show = std::move(show), today = std::move(today)]() mutable { show(std::move(today)); };
+                    });
                 },
-            .today = [db_path = program->state->db_path] { return today_in_tray(db_path); },
             // A window hidden to the tray comes back when the tray goes.
             .shown_changed =
                 [&windows](bool shown) {
@@ -201,8 +218,15 @@ int run(RunOptions const& options)
         start_reminder_engine(program->state->db_path, windows.notifier(), windows);
         start_backup_schedule(program->state->db_path, windows.notifier(), windows);
 
-        if (db::read_switch(program->state->db_path, db::QUICK_CAPTURE_ENABLED))
-            windows.services().shortcut.set_enabled(true);
+        program->worker->submit([&windows](commands::CommandContext const& context) -> std::move_only_function<void()> {
+            auto db = context.connection->get();
+            bool const enabled = db ? db::read_switch(**db, db::QUICK_CAPTURE_ENABLED)
+                                    : db::switch_is_on(db::QUICK_CAPTURE_ENABLED, std::nullopt);
+            return [&windows, enabled] {
+                if (enabled)
+                    windows.services().shortcut.set_enabled(true);
+            };
+        });
         return {};
     };
 

@@ -5,7 +5,7 @@
 
 #include "db/connection.h"
 #include "db/settings.h"
-#include "window_actions.h"
+#include "db/views.h"
 
 namespace quorvel {
 
@@ -13,6 +13,8 @@ namespace {
 
 constexpr char const* FALLBACK_SNOOZE = "1_hour";
 constexpr int LATEST_LATER_TODAY_HOUR = 20;
+// How many of today's items the tray's menu lists.
+constexpr std::int64_t TRAY_TODAY_ENTRIES = 5;
 
 // Local calendar arithmetic as the page's Date does it: fields may run over
 // (hour 25, day 32) and are carried; a wall time the clock skips moves
@@ -92,15 +94,14 @@ std::optional<std::string> snooze_preset_moment(std::string_view preset, db::Tim
     return std::nullopt;
 }
 
-Result<void> act_on_reminder(commands::CommandContext const& context, shell::Windows& windows, shell::EventSink& events,
-    shell::NotificationAction action, std::string const& item_id)
+Result<Json> reminder_action(
+    commands::CommandContext const& context, shell::NotificationAction action, std::string const& item_id)
 {
     using shell::NotificationAction;
     Result<Json> item = Json(nullptr);
     char const* name = "open";
     switch (action) {
     case NotificationAction::Open:
-        bring_main_forward(windows);
         if (!item_id.empty())
             item = run_command(context, "get_item", Json { { "id", item_id } });
         break;
@@ -111,10 +112,9 @@ Result<void> act_on_reminder(commands::CommandContext const& context, shell::Win
     case NotificationAction::Snooze: {
         name = "snooze";
         std::string preset = FALLBACK_SNOOZE;
-        if (auto db = db::Connection::open(context.state.db_path)) {
-            if (auto stored = db::read_setting(*db, "snooze_default"); stored && *stored)
-                preset = **stored;
-        }
+        if (auto stored = run_command(context, "get_all_settings", Json::object());
+            stored && stored->contains("snooze_default") && (*stored)["snooze_default"].is_string())
+            preset = (*stored)["snooze_default"].get<std::string>();
         auto until = snooze_preset_moment(preset);
         if (!until)
             until = snooze_preset_moment(FALLBACK_SNOOZE);
@@ -124,8 +124,21 @@ Result<void> act_on_reminder(commands::CommandContext const& context, shell::Win
     }
     if (!item)
         return failure(item.error());
-    events.broadcast("item-action", Json { { "action", name }, { "item", *item } });
-    return {};
+    return Json { { "action", name }, { "item", *item } };
+}
+
+shell::TrayToday today_in_tray(db::Connection& db, db::TimePoint now)
+{
+    shell::TrayToday today;
+    auto const counts = db::count_views(db, now);
+    auto items = db::list_view(
+        db, db::ViewQuery { .view = "today", .limit = TRAY_TODAY_ENTRIES, .order = db::ListOrder::ByReturn }, now);
+    if (!items)
+        return today;
+    today.count = static_cast<std::size_t>(counts.today);
+    for (auto const& item : *items)
+        today.entries.push_back({ item.id, item.title });
+    return today;
 }
 
 } // namespace quorvel

@@ -6,9 +6,10 @@
 
 #include "base/result.h"
 #include "commands/commands.h"
+#include "db/connection.h"
 #include "db/time_text.h"
+#include "shell/desktop.h"
 #include "shell/services.h"
-#include "shell/windows.h"
 
 // What the buttons of a reminder notification do: the same as the card's
 // buttons, after which the pages hear "item-action" with the action and
@@ -22,10 +23,16 @@ namespace quorvel {
 std::optional<std::string> snooze_preset_moment(std::string_view preset, db::TimePoint now = db::current_time());
 
 // Done: completes the item. Snooze: snoozes it until the user's default
-// snooze ("snooze_default"; one hour when that names no moment). Open: brings
-// the main window forward on the item (or on nothing, for a summary). The
-// pages are told after each; a failure answers the command's text.
-Result<void> act_on_reminder(commands::CommandContext const&, shell::Windows&, shell::EventSink&,
-    shell::NotificationAction, std::string const& item_id);
+// snooze ("snooze_default"; one hour when that names no moment). Open: reads
+// the item (nothing for a summary), for the main window to come forward on.
+// Runs on the context's connection, where the commands run, and answers what
+// the pages are then told with "item-action"; a failure answers the
+// command's text. Bringing the window forward is the caller's.
+Result<Json> reminder_action(commands::CommandContext const&, shell::NotificationAction, std::string const& item_id);
+
+// Today's items as the tray lists them: the first few in the Today view's
+// order (by when each comes back) and how many in all; nothing when they
+// cannot be read.
+shell::TrayToday today_in_tray(db::Connection&, db::TimePoint now = db::current_time());
 
 } // namespace quorvel

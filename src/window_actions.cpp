@@ -35,9 +35,12 @@ void open_quick_capture(shell::Windows& windows, shell::EventSink& events)
     events.broadcast("quick-capture-opened", nullptr);
 }
 
-CloseOutcome close_rule(AppState const& state)
+CloseOutcome close_rule(db::KeptConnection& connection)
 {
-    return db::read_switch(state.db_path, db::CLOSE_TO_TRAY) ? CloseOutcome::Hide : CloseOutcome::Close;
+    auto db = connection.get();
+    if (!db)
+        return CloseOutcome::Close;
+    return db::read_switch(**db, db::CLOSE_TO_TRAY) ? CloseOutcome::Hide : CloseOutcome::Close;
 }
 
 } // namespace quorvel

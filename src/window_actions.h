@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/app_state.h"
+#include "db/connection.h"
 #include "shell/services.h"
 #include "shell/windows.h"
 
@@ -28,6 +29,6 @@ enum class CloseOutcome { Close, Hide };
 // What a close request of either window does: hide it only while the setting
 // "close_to_tray" is exactly "true"; when the database cannot be opened or
 // the setting read, the window closes.
-CloseOutcome close_rule(AppState const&);
+CloseOutcome close_rule(db::KeptConnection&);
 
 } // namespace quorvel

@@ -19,10 +19,19 @@ export async function addItem(item) {
   return invoke("add_item", { item });
 }
 
-export async function getItems(view) {
+/**
+ * One view's items: "all", "history", "done_today" (finished today) or a
+ * sidebar category, whose items are the ones its badge counts, in the view's
+ * own order. `limit` keeps the first so many; `order` lists them by when they
+ * come back, earliest first ("return"), or last changed first ("changed").
+ */
+export async function getItems(view, { limit = null, order = null } = {}) {
   const name = nativeViewName(view);
-  if (USE_MOCK_DATA) return mockGetItems(name);
-  return invoke("get_items", { view: name });
+  const options = {};
+  if (limit !== null) options.limit = limit;
+  if (order !== null) options.order = order;
+  if (USE_MOCK_DATA) return mockGetItems(name, options);
+  return invoke("get_items", { view: name, ...options });
 }
 
 export async function getItem(id) {

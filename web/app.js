@@ -91,7 +91,7 @@ const VIEWS = new Map([
       title: "Inbox",
       section: "inbox-view",
       lazy: true,
-      draw: async () => (await import("./components/inbox.js")).renderInbox(),
+      draw: async (change) => (await import("./components/inbox.js")).renderInbox(change),
       failure: "Failed to load Inbox view.",
     },
   ],
@@ -101,18 +101,18 @@ const VIEWS = new Map([
       title: "Today",
       section: "today-view",
       lazy: true,
-      draw: async () => (await import("./components/today.js")).renderToday(),
+      draw: async (change) => (await import("./components/today.js")).renderToday(change),
       failure: "Failed to load Today view.",
     },
   ],
-  ["upcoming", { title: "Upcoming", section: "upcoming-view", draw: () => renderUpcoming() }],
+  ["upcoming", { title: "Upcoming", section: "upcoming-view", draw: (change) => renderUpcoming(change) }],
   [
     "someday",
     {
       title: "Someday",
       section: "someday-view",
       lazy: true,
-      draw: async () => (await import("./components/someday.js")).renderSomeday(),
+      draw: async (change) => (await import("./components/someday.js")).renderSomeday(change),
       failure: "Failed to load Someday view.",
     },
   ],
@@ -200,9 +200,11 @@ async function showCompletedList(view, navigation) {
 
 /**
  * Shows the named view, drawn from a fresh read. A `refresh` of the view on
- * screen keeps the drawer open, with what was typed in it.
+ * screen keeps the drawer open, with what was typed in it; with a `change`
+ * (one item the page changed, { item }) a category view takes it into the
+ * list it read last rather than reading again.
  */
-export async function navigateTo(view, { refresh = false } = {}) {
+export async function navigateTo(view, { refresh = false, change = null } = {}) {
   navigationCount += 1;
   const navigation = navigationCount;
 
@@ -229,22 +231,26 @@ export async function navigateTo(view, { refresh = false } = {}) {
     return;
   }
   showSection(known.section);
+  const drawnChange = refresh ? change : null;
   if (!known.lazy) {
-    await known.draw();
+    await known.draw(drawnChange);
     return;
   }
   try {
-    await known.draw();
+    await known.draw(drawnChange);
   } catch (error) {
     showErrorState(known.failure, error);
   }
 }
 
-/** Redraws the current view (the Settings panel excepted), then the counts. */
-export async function refreshCurrentView() {
+/**
+ * Redraws the current view (the Settings panel excepted), then the counts.
+ * `change`, when given, is the one item the page changed ({ item }).
+ */
+export async function refreshCurrentView(change = null) {
   try {
     const view = store.get("currentView");
-    if (view !== "settings") await navigateTo(view, { refresh: true });
+    if (view !== "settings") await navigateTo(view, { refresh: true, change: change?.item ? change : null });
   } finally {
     await refreshCounts();
   }
@@ -482,7 +488,7 @@ async function start() {
   initShortcuts(document, { openSearch: () => openCommandPalette() });
   wireTitlebar();
   listenToNativeEvents();
-  appState.on(ITEMS_CHANGED, refreshCurrentView);
+  appState.on(ITEMS_CHANGED, (change) => refreshCurrentView(change));
 
   navigateTo(fragmentView() || DEFAULT_VIEW);
   refreshCounts();

@@ -7,8 +7,9 @@
 //   "quorvel-bridge-request": "<id> <the request as JSON text>". This script
 //     cancels the event to say that it took the request; an empty request
 //     only asks whether the bridge is there.
-//   "quorvel-bridge-answer": "<id> =<the answer as JSON text>" or
-//     "<id> !<the rejection's text>".
+//   "quorvel-bridge-answer": "<id> =<the answer as JSON text>",
+//     "<id> !<the rejection's text>" or, for a long answer the page fetches
+//     from the app scheme itself, "<id> @<its token>".
 //
 // A classic script, not a module: it runs before the document's own scripts.
 (() => {
@@ -26,7 +27,7 @@
     const id = detail.slice(0, space);
     const request = detail.slice(space + 1);
     if (request === "") return;
-    // The native side answers text that starts with "=" or "!", as above.
+    // The native side answers text that starts with "=", "!" or "@", as above.
     handler.postMessage(request).then(
       (reply) => answer(id, typeof reply === "string" ? reply : "!The bridge's answer was not text"),
       (reason) => answer(id, `!${typeof reason?.message === "string" ? reason.message : String(reason)}`),

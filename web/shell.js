@@ -34,6 +34,40 @@ function hand(id, request) {
   return !document.dispatchEvent(event);
 }
 
+// A long answer is not handed over whole: the native side keeps it, once,
+// for this page, and the answer names the token to fetch it by.
+const ANSWER_PATH = "/answer/";
+const TEXT_FETCH_FAILED = (status) => `The answer could not be read (${status})`;
+
+async function fetchAnswer(token) {
+  let response;
+  try {
+    response = await fetch(`${ANSWER_PATH}${token}`, { cache: "no-store" });
+  } catch (error) {
+    throw TEXT_FETCH_FAILED(error?.message ?? String(error));
+  }
+  if (!response.ok) throw TEXT_FETCH_FAILED(response.status);
+  const value = await response.json();
+  return () => value;
+}
+
+// Answers reach their callers in the order they came, a fetched one
+// included: those behind a fetch wait for it.
+let behind = null;
+
+function deliverInOrder(deliver) {
+  const delivered = behind ? behind.then(deliver) : deliver();
+  if (!delivered) return;
+  const settled = delivered.then(
+    () => {},
+    () => {},
+  );
+  behind = settled;
+  settled.then(() => {
+    if (behind === settled) behind = null;
+  });
+}
+
 function receiveAnswer(event) {
   const detail = event.detail;
   if (typeof detail !== "string") return;
@@ -42,8 +76,15 @@ function receiveAnswer(event) {
   if (space <= 0 || !call) return;
   waiting.delete(detail.slice(0, space));
   const answer = detail.slice(space + 1);
-  if (answer.startsWith("=")) call.resolve(answer.slice(1));
-  else call.reject(answer.slice(1));
+  const text = answer.slice(1);
+  if (answer.startsWith("@")) {
+    deliverInOrder(() => fetchAnswer(text).then(call.resolve, call.reject));
+    return;
+  }
+  const deliver = answer.startsWith("=") ? () => call.resolve(() => JSON.parse(text)) : () => call.reject(text);
+  deliverInOrder(() => {
+    deliver();
+  });
 }
 
 /** Whether the page runs inside the desktop shell. */
@@ -62,7 +103,7 @@ async function post(message) {
     waiting.delete(id);
     throw NO_SHELL_TEXT;
   }
-  return JSON.parse(await answered);
+  return (await answered)();
 }
 
 /**

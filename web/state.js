@@ -30,7 +30,10 @@ function emit(event, payload) {
 
 export const appState = Object.freeze({ on, off, emit });
 
-/** The bus event that says items changed; it has no payload. */
+/**
+ * The bus event that says items changed. Its payload, when there is one, is
+ * `{ item }`: the one item changed, as the command answered it.
+ */
 export const ITEMS_CHANGED = "items-changed";
 
 /**
@@ -39,4 +42,13 @@ export const ITEMS_CHANGED = "items-changed";
  */
 export function announceItemsChanged(bus = appState) {
   bus.emit(ITEMS_CHANGED);
+}
+
+/**
+ * Tells the shell that one item changed and how it now is: the current view
+ * takes it into the list it read last instead of reading every item again,
+ * and the counts are read afresh.
+ */
+export function announceItemChanged(item, bus = appState) {
+  bus.emit(ITEMS_CHANGED, { item });
 }

@@ -6,6 +6,7 @@
 //
 //   start    process start -> the first item cards drawn
 //   memory   PSS summed over the process and every process it started, idle
+//   hidden   the same with the main window hidden to the tray (program only)
 //   done     a card's "Done" click -> the redrawn view (program only)
 //   stall    the longest the GTK main thread left a D-Bus call to its tray
 //            item unanswered while the page read every item, counted and
@@ -39,6 +40,8 @@ const ROUNDS = Number(process.env.QUORVEL_BENCH_ROUNDS ?? 3);
 // QUORVEL_BENCH_SIZES (a comma-separated list) picks fewer, for a quick look.
 const SIZES = (process.env.QUORVEL_BENCH_SIZES ?? "100,10000,100000").split(",").map(Number);
 const IDLE_MS = 3000;
+// Hidden, the page lets go of what it drew a moment after.
+const HIDDEN_IDLE_MS = 6000;
 const ENV = { LANG: "C.UTF-8", LC_ALL: "", LANGUAGE: "" };
 
 const results = []; // { round, size, who, what, value }
@@ -106,6 +109,15 @@ async function launch(binary, env) {
     async pss() {
       await sleep(IDLE_MS);
       return totalPss(tree()) / 1024;
+    },
+    // The main window hidden as a close to the tray hides it, then shown again.
+    async hiddenPss() {
+      await script(driver, `const shell = await import("./shell.js"); await shell.currentWindow.hide(); return null;`);
+      await sleep(HIDDEN_IDLE_MS);
+      const pss = totalPss(tree()) / 1024;
+      await script(driver, `const shell = await import("./shell.js"); await shell.currentWindow.show(); return null;`);
+      await sleep(IDLE_MS);
+      return pss;
     },
     async quit() {
       const all = tree();
@@ -200,6 +212,7 @@ for (let round = 1; round <= ROUNDS; round += 1) {
         note(round, size, "program", "start", app.startMs);
         note(round, size, "program", "memory", await app.pss());
         if (round === 1) barePages.set(size, await snapshot(app, size));
+        note(round, size, "program", "hidden", await app.hiddenPss());
         if (size === 100 || size === 100_000) {
           const stall = await stallDuring(app, () => script(app.driver, HEAVY_WORK));
           note(round, size, "program", "stall", stall.max_ms);
@@ -220,6 +233,7 @@ for (let round = 1; round <= ROUNDS; round += 1) {
         try {
           note(round, size, name, "start", app.startMs);
           note(round, size, name, "memory", await app.pss());
+          note(round, size, name, "hidden", await app.hiddenPss());
           if (variant.stall && (size === 100 || size === 100_000)) {
             const stall = await stallDuring(app, () => script(app.driver, HEAVY_WORK));
             note(round, size, name, "stall", stall.max_ms);
@@ -265,16 +279,23 @@ test("the figures", async () => {
       `${" ".repeat(14)}memory ${fmt(median(pm), "MiB")} vs ${fmt(median(bm), "MiB")} = ` +
         `${(median(pm) / median(bm)).toFixed(2)}x  [${pm.map((v) => v.toFixed(0)).join(", ")} | ${bm.map((v) => v.toFixed(0)).join(", ")}]`,
     );
+    const ph = values(size, "program", "hidden");
+    lines.push(
+      `${" ".repeat(14)}hidden ${fmt(median(ph), "MiB")} = ${(median(ph) / median(pm)).toFixed(2)}x shown  [${ph.map((v) => v.toFixed(0)).join(", ")}]`,
+    );
   }
   for (const [name] of VARIANTS) {
     for (const size of SIZES) {
       const vs = values(size, name, "start");
       const vm = values(size, name, "memory");
+      const vh = values(size, name, "hidden");
       const ps = median(values(size, "program", "start"));
       const pm = median(values(size, "program", "memory"));
+      const ph = median(values(size, "program", "hidden"));
       lines.push(
         `${name} at ${size}: start ${fmt(median(vs), "ms")} = ${(median(vs) / ps).toFixed(2)}x the program, ` +
-          `memory ${fmt(median(vm), "MiB")} = ${(median(vm) / pm).toFixed(2)}x  [${vs.map((v) => v.toFixed(0)).join(", ")} | ${vm.map((v) => v.toFixed(0)).join(", ")}]`,
+          `memory ${fmt(median(vm), "MiB")} = ${(median(vm) / pm).toFixed(2)}x, hidden ${fmt(median(vh), "MiB")} = ` +
+          `${(median(vh) / ph).toFixed(2)}x  [${vs.map((v) => v.toFixed(0)).join(", ")} | ${vm.map((v) => v.toFixed(0)).join(", ")} | ${vh.map((v) => v.toFixed(0)).join(", ")}]`,
       );
     }
   }

@@ -115,16 +115,16 @@ Result<db::Snapshot> parse_backup(std::string_view text)
     return snapshot;
 }
 
-Result<std::string> export_backup(AppState const& state, shell::Dialogs& dialogs)
+Result<std::string> export_backup(db::KeptConnection& database, shell::Dialogs& dialogs)
 {
     std::string text;
     {
-        // Closed before the dialog: nothing needs the database while the user
-        // picks a place, however long that takes.
-        auto connection = db::open_connection(state.db_path);
+        // Read before the dialog: nothing is held while the user picks a
+        // place, however long that takes.
+        auto connection = database.get();
         if (!connection)
             return failure(connection.error());
-        auto snapshot = db::export_snapshot(*connection);
+        auto snapshot = db::export_snapshot(**connection);
         if (!snapshot)
             return failure(snapshot.error());
         auto built = backup_text(*snapshot);
@@ -147,16 +147,24 @@ std::mutex& import_or_backup()
     return lock;
 }
 
-Result<std::string> import_backup(AppState const& state, shell::Dialogs& dialogs, db::ImportProgress const& progress)
+Result<std::string> import_backup(
+    db::KeptConnection& database, shell::Dialogs& dialogs, db::ImportProgress const& progress)
 {
     auto const path = dialogs.open_file("Import Quorvel Backup", json_filter());
     if (!path)
         return failure("Import cancelled.");
-    return import_backup_file(state, *path, progress);
+    return import_backup_file(database, *path, progress);
 }
 
 Result<std::string> import_backup_file(
     AppState const& state, std::string const& path, db::ImportProgress const& progress)
+{
+    db::KeptConnection own(state.db_path);
+    return import_backup_file(own, path, progress);
+}
+
+Result<std::string> import_backup_file(
+    db::KeptConnection& database, std::string const& path, db::ImportProgress const& progress)
 {
     auto const text = read_backup_file(path);
     if (!text)
@@ -171,10 +179,10 @@ Result<std::string> import_backup_file(
     snapshot->settings.erase(std::string(BACKUP_FAILED));
 
     std::lock_guard const alone(import_or_backup());
-    auto connection = db::open_connection(state.db_path);
+    auto connection = database.get();
     if (!connection)
         return failure(connection.error());
-    auto const written = db::import_snapshot(*connection, snapshot->items, snapshot->settings, progress);
+    auto const written = db::import_snapshot(**connection, snapshot->items, snapshot->settings, progress);
     if (!written)
         return failure("Failed to import backup: " + written.error());
     // One item, any other number of items (none included).

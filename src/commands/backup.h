@@ -6,6 +6,7 @@
 
 #include "base/result.h"
 #include "commands/app_state.h"
+#include "db/connection.h"
 #include "db/store.h"
 #include "shell/services.h"
 
@@ -20,13 +21,16 @@ Result<std::string> backup_text(db::Snapshot const&);
 Result<db::Snapshot> parse_backup(std::string_view text);
 
 // "Backup exported successfully." or a rejection text.
-Result<std::string> export_backup(AppState const&, shell::Dialogs&);
+Result<std::string> export_backup(db::KeptConnection&, shell::Dialogs&);
 // "Restored N items." ("1 item.") or a rejection text. Writes the whole
 // file or, when anything fails, nothing; `progress` hears how far the write
 // has come.
-Result<std::string> import_backup(AppState const&, shell::Dialogs&, db::ImportProgress const& progress = {});
+Result<std::string> import_backup(db::KeptConnection&, shell::Dialogs&, db::ImportProgress const& progress = {});
 // The same for a file already chosen: what the import does once the dialog
 // has answered. Waits for an automatic backup that is being written.
+Result<std::string> import_backup_file(
+    db::KeptConnection&, std::string const& path, db::ImportProgress const& progress = {});
+// The same through a connection of its own.
 Result<std::string> import_backup_file(
     AppState const&, std::string const& path, db::ImportProgress const& progress = {});
 

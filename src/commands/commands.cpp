@@ -44,6 +44,26 @@ Result<bool> CommandArgs::boolean(std::string_view key) const
     return (*value)->get<bool>();
 }
 
+Result<std::optional<std::string>> CommandArgs::optional_text(std::string_view key) const
+{
+    if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null())
+        return std::optional<std::string> {};
+    auto value = text(key);
+    if (!value)
+        return failure(value.error());
+    return std::optional<std::string>(std::move(*value));
+}
+
+Result<std::optional<std::int64_t>> CommandArgs::optional_count(std::string_view key) const
+{
+    if (!m_args.is_object() || !m_args.contains(key) || m_args.at(key).is_null())
+        return std::optional<std::int64_t> {};
+    auto const& value = m_args.at(key);
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0)
+        return failure(invalid(key, "expected a whole number, 0 or more"));
+    return std::optional<std::int64_t>(value.get<std::int64_t>());
+}
+
 Result<db::NewItem> CommandArgs::new_item(std::string_view key) const
 {
     return form(key, db::new_item_from_json);
@@ -104,6 +124,15 @@ template <typename Work> Result<Answer> with_db(CommandContext const& context, W
     return work(*connection);
 }
 
+// The context's kept connection, or else one kept for this command alone.
+template <typename Work> Result<Answer> with_kept(CommandContext const& context, Work&& work)
+{
+    if (context.connection)
+        return work(*context.connection);
+    db::KeptConnection own(context.state.db_path);
+    return work(own);
+}
+
 Result<Answer> item_answer(Result<db::Item> const& item)
 {
     if (!item)
@@ -154,7 +183,16 @@ Result<Answer> add_item(CommandContext const& c, CommandArgs const& args)
 Result<Answer> get_items(CommandContext const& c, CommandArgs const& args)
 {
     ARG(view, args.text("view"));
-    return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, *view)); });
+    ARG(limit, args.optional_count("limit"));
+    ARG(order, args.optional_text("order"));
+    db::ViewQuery query { .view = *view, .limit = *limit };
+    if (*order == "return")
+        query.order = db::ListOrder::ByReturn;
+    else if (*order == "changed")
+        query.order = db::ListOrder::ByChange;
+    else if (*order)
+        return failure("Unknown order: " + **order);
+    return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, query)); });
 }
 
 Result<Answer> get_item(CommandContext const& c, CommandArgs const& args)
@@ -245,7 +283,7 @@ Result<Answer> relocate_file_cmd(CommandContext const& c, CommandArgs const& arg
 {
     ARG(id, args.text("id"));
     ARG(new_path, args.text("newPath"));
-    return item_answer(relocate_file(c.state, *id, *new_path));
+    return with_kept(c, [&](db::KeptConnection& db) { return item_answer(relocate_file(db, *id, *new_path)); });
 }
 
 Result<Answer> search(CommandContext const& c, CommandArgs const& args)
@@ -292,7 +330,7 @@ Result<Answer> is_autostart_enabled(CommandContext const& c, CommandArgs const&)
 
 Result<Answer> export_backup_cmd(CommandContext const& c, CommandArgs const&)
 {
-    return text_answer(export_backup(c.state, c.services.dialogs));
+    return with_kept(c, [&](db::KeptConnection& db) { return text_answer(export_backup(db, c.services.dialogs)); });
 }
 
 // Progress of an import, to every page.
@@ -311,14 +349,18 @@ Result<Answer> after_import(CommandContext const& c, Result<std::string> const& 
 {
     if (!restored)
         return failure(restored.error());
-    if (auto db = db::open_connection(c.state.db_path))
-        c.services.shortcut.set_enabled(db::read_switch(*db, db::QUICK_CAPTURE_ENABLED));
+    with_db(c, [&](db::Connection& db) -> Result<Answer> {
+        c.services.shortcut.set_enabled(db::read_switch(db, db::QUICK_CAPTURE_ENABLED));
+        return Json(nullptr);
+    });
     return Json(*restored);
 }
 
 Result<Answer> import_backup_cmd(CommandContext const& c, CommandArgs const&)
 {
-    return after_import(c, import_backup(c.state, c.services.dialogs, import_progress(c)));
+    return with_kept(c, [&](db::KeptConnection& kept) {
+        return after_import(c, import_backup(kept, c.services.dialogs, import_progress(c)));
+    });
 }
 
 // The automatic backups as Settings lists them, with the last one's time and

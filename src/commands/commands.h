@@ -57,6 +57,9 @@ public:
 
     Result<std::string> text(std::string_view key) const;
     Result<bool> boolean(std::string_view key) const;
+    // Nothing when the argument is absent or null.
+    Result<std::optional<std::string>> optional_text(std::string_view key) const;
+    Result<std::optional<std::int64_t>> optional_count(std::string_view key) const;
     Result<db::NewItem> new_item(std::string_view key) const;
     Result<db::UpdateItem> update_item(std::string_view key) const;
     Result<db::Item> item(std::string_view key) const;

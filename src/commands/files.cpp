@@ -200,18 +200,18 @@ bool source_exists(std::string const& source)
     return is_web_address(source) || metadata(source).has_value();
 }
 
-Result<db::Item> relocate_file(AppState const& state, std::string const& id, std::string const& new_path)
+Result<db::Item> relocate_file(db::KeptConnection& database, std::string const& id, std::string const& new_path)
 {
     // Checked before the database is touched, so a bad choice changes nothing.
     if (!metadata(new_path))
         return failure("Selected path does not exist.");
     auto const [name, extension] = name_and_extension(new_path);
-    auto db = db::open_connection(state.db_path);
+    auto db = database.get();
     if (!db)
         return failure(db.error());
     // Type, category and size stay as captured: the user moved the thing, not
     // changed what it is.
-    return db::relocate_item(*db, id, new_path, name, extension);
+    return db::relocate_item(**db, id, new_path, name, extension);
 }
 
 Result<void> open_item(shell::Opener& opener, std::string const& source)

@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "commands/app_state.h"
+#include "db/connection.h"
 #include "db/record.h"
 #include "shell/services.h"
 
@@ -28,7 +29,7 @@ struct FileFacts {
 TypeGuess detect_item_type(std::string const& source);
 FileFacts file_metadata(std::string const& path);
 bool source_exists(std::string const& source);
-Result<db::Item> relocate_file(AppState const&, std::string const& id, std::string const& new_path);
+Result<db::Item> relocate_file(db::KeptConnection&, std::string const& id, std::string const& new_path);
 Result<void> open_item(shell::Opener&, std::string const& source);
 Result<void> open_data_location(AppState const&, shell::Opener&);
 // The chosen path as text, or nothing when the user cancels.

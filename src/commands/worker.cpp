@@ -38,7 +38,8 @@ public:
     {
     }
 
-    std::optional<std::string> open_file(std::string const& title, std::optional<shell::FileFilter> const& filter) override
+    std::optional<std::string> open_file(
+        std::string const& title, std::optional<shell::FileFilter> const& filter) override
     {
         return on_main_thread(m_post, [&] { return m_target.open_file(title, filter); });
     }
@@ -166,9 +167,20 @@ CommandWorker::~CommandWorker()
 
 void CommandWorker::submit(std::string name, Json args, CommandDone done)
 {
+    submit([name = std::move(name), args = std::move(args), done = std::move(done)](
+               CommandContext const& context) mutable -> std::move_only_function<void()> {
+        auto answer = dispatch(context, name, args);
+        Result<std::string> text = answer ? Result<std::string>(std::move(*answer).take_text())
+                                          : Result<std::string>(failure(answer.error()));
+        return [done = std::move(done), text = std::move(text)]() mutable { done(std::move(text)); };
+    });
+}
+
+void CommandWorker::submit(WorkerTask task)
+{
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back({ std::move(name), std::move(args), std::move(done) });
+        m_jobs.push_back(std::move(task));
     }
     m_wake.notify_one();
 }
@@ -180,7 +192,7 @@ void CommandWorker::serve()
     db::KeptConnection connection(m_state.db_path);
     CommandContext const context { m_state, m_services->services(), &connection, &m_events };
     while (true) {
-        Job job;
+        WorkerTask job;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
@@ -189,10 +201,7 @@ void CommandWorker::serve()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        auto answer = dispatch(context, job.name, job.args);
-        Result<std::string> text = answer ? Result<std::string>(std::move(*answer).take_text())
-                                          : Result<std::string>(failure(answer.error()));
-        m_post([done = std::move(job.done), text = std::move(text)]() mutable { done(std::move(text)); });
+        m_post(job(context));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "commands/app_state.h"
+#include "commands/commands.h"
 #include "db/connection.h"
 #include "shell/services.h"
 
@@ -23,6 +24,9 @@ namespace quorvel::commands {
 using MainThreadPost = std::function<void(std::move_only_function<void()>)>;
 // Receives one command's answer: JSON text, or the rejection's text.
 using CommandDone = std::move_only_function<void(Result<std::string>)>;
+// Work for the worker's thread, with the commands' context (its kept
+// connection); what it answers is then run on the main thread.
+using WorkerTask = std::move_only_function<std::move_only_function<void()>(CommandContext const&)>;
 
 class CommandWorker {
 public:
@@ -39,13 +43,10 @@ public:
     // Queues a command. `done` is called on the main thread, and the answers
     // come back in the order the commands were submitted.
     void submit(std::string name, Json args, CommandDone done);
+    // Queues other work on the database, in the same queue as the commands.
+    void submit(WorkerTask task);
 
 private:
-    struct Job {
-        std::string name;
-        Json args;
-        CommandDone done;
-    };
     struct MainThreadServices;
 
     void serve();
@@ -56,7 +57,7 @@ private:
     shell::EventSink& m_events;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Job> m_jobs;
+    std::deque<WorkerTask> m_jobs;
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -64,30 +64,79 @@ template <typename... Args> std::int64_t count(Connection& db, std::string_view 
 
 // Stored times are compared through instant_key (registered on every
 // connection), so that "...Z" and "+00:00" texts compare as the moments they name.
-constexpr std::string_view TODAY_CONDITION
-    = "status='scheduled' AND (instant_key(scheduled_at) <= ?1 OR (snoozed_until IS NOT NULL "
-      "AND instant_key(snoozed_until) >= ?2 AND instant_key(snoozed_until) <= ?1)) ORDER BY scheduled_at ASC";
-constexpr std::string_view UPCOMING_CONDITION
-    = "status='scheduled' AND instant_key(scheduled_at) > ?1 ORDER BY scheduled_at ASC";
-constexpr std::string_view SOMEDAY_CONDITION
-    = "(status='inbox' OR status='scheduled') AND (category='someday' OR (scheduled_at IS NULL AND status='inbox'))";
 
-template <typename List> Result<List> view_list(Connection& db, std::string const& view, TimePoint now)
+// The sidebar's categories, as the page sorts items into them: an item's
+// target is its snooze when there is one, else its time; without one it is
+// Someday's (by its category) or the Inbox's; a target up to the end of
+// today (overdue included) is Today's, a later one Upcoming's, and one that
+// is no time the Inbox's. Deleted and done items are in none of the four.
+// ?1 is the key of today's last moment. The one place these rules live: the
+// counts and the category lists both read them.
+// (The target's key is worked out once: it is most of what a count costs.)
+constexpr std::string_view CATEGORY_OF = R"sql(
+CASE
+  WHEN status = 'someday' THEN 'someday'
+  WHEN target IS NULL THEN CASE WHEN category = 'someday' THEN 'someday' ELSE 'inbox' END
+  ELSE CASE COALESCE(instant_key(target) <= ?1, -1) WHEN 1 THEN 'today' WHEN 0 THEN 'upcoming' ELSE 'inbox' END
+END)sql";
+
+// Every open item with its target, for the category rules above.
+constexpr std::string_view OPEN_ITEMS_WITH_TARGET
+    = "SELECT *, COALESCE(NULLIF(snoozed_until, ''), NULLIF(scheduled_at, '')) AS target"
+      " FROM items WHERE status NOT IN ('done', 'deleted')";
+
+// The page's "today" runs to the day's last moment, not its last whole second.
+std::string end_of_today_key(TimePoint now)
 {
+    Instant end = end_of_today(now);
+    end.nanos = 999'999'999;
+    return instant_key(end);
+}
+
+bool is_category(std::string_view view)
+{
+    return view == "inbox" || view == "today" || view == "upcoming" || view == "someday";
+}
+
+std::string limit_clause(std::optional<std::int64_t> limit)
+{
+    return limit ? " LIMIT " + std::to_string(*limit) : std::string();
+}
+
+template <typename List> Result<List> view_list(Connection& db, ViewQuery const& query, TimePoint now)
+{
+    auto const& view = query.view;
+    if (query.limit && *query.limit < 0)
+        return failure("A list's limit cannot be negative");
+    std::string const limit = limit_clause(query.limit);
     if (view == "all")
-        return select_items<List>(db, select_where("status != 'deleted' ORDER BY updated_at DESC"));
-    if (view == "inbox" || view == "done")
-        return select_items<List>(db, select_where("status = ?1 ORDER BY created_at DESC"), view);
-    if (view == "today") {
-        auto const end = instant_key(end_of_today(now));
-        auto const start = instant_key(start_of_today(now));
-        return select_items<List>(db, select_where(TODAY_CONDITION), end, start);
+        return select_items<List>(db, select_where("status != 'deleted' ORDER BY updated_at DESC" + limit));
+    if (view == "done")
+        return select_items<List>(db, select_where("status = 'done' ORDER BY created_at DESC" + limit));
+    if (view == "done_today") {
+        // Finished on the local date of `now`, most recently finished first.
+        static std::string const DONE_TODAY = select_where(
+            "status = 'done' AND instant_key(completed_at) >= ?1 AND instant_key(completed_at) <= ?2"
+            " ORDER BY instant_key(completed_at) DESC, updated_at DESC");
+        return select_items<List>(db, DONE_TODAY + limit, instant_key(start_of_today(now)), end_of_today_key(now));
     }
-    if (view == "upcoming")
-        return select_items<List>(db, select_where(UPCOMING_CONDITION), instant_key(end_of_today(now)));
-    if (view == "someday")
-        return select_items<List>(db, select_where(std::string(SOMEDAY_CONDITION) + " ORDER BY created_at DESC"));
-    return failure("Unknown view: " + view);
+    if (!is_category(view))
+        return failure("Unknown view: " + view);
+    // Each category in the order its view shows it, so that the page's own
+    // sorting finds it sorted: the Inbox newest first, Today and Upcoming by
+    // when each item comes back, Someday (and any list asked so) last
+    // changed first. Equal places keep the full list's order.
+    ListOrder order = query.order;
+    if (order == ListOrder::Default)
+        order = view == "inbox" ? ListOrder::ByCreation
+            : view == "someday" ? ListOrder::ByChange
+                                : ListOrder::ByReturn;
+    std::string const order_by = order == ListOrder::ByReturn ? " ORDER BY instant_key(target) ASC, updated_at DESC"
+        : order == ListOrder::ByCreation ? " ORDER BY instant_key(created_at) DESC, updated_at DESC"
+                                         : " ORDER BY updated_at DESC";
+    std::string const sql = "SELECT " + std::string(COLUMNS) + " FROM (" + std::string(OPEN_ITEMS_WITH_TARGET)
+        + ") WHERE " + std::string(CATEGORY_OF) + " = ?2" + order_by + limit;
+    return select_items<List>(db, sql, end_of_today_key(now), view);
 }
 
 } // namespace
@@ -105,38 +154,30 @@ Json view_counts_to_json(ViewCounts const& counts)
 
 Result<std::vector<Item>> list_view(Connection& db, std::string const& view, TimePoint now)
 {
-    return view_list<std::vector<Item>>(db, view, now);
+    return view_list<std::vector<Item>>(db, ViewQuery { .view = view }, now);
+}
+
+Result<std::vector<Item>> list_view(Connection& db, ViewQuery const& query, TimePoint now)
+{
+    return view_list<std::vector<Item>>(db, query, now);
 }
 
 Result<std::string> list_view_json_text(Connection& db, std::string const& view, TimePoint now)
 {
-    return view_list<std::string>(db, view, now);
+    return view_list<std::string>(db, ViewQuery { .view = view }, now);
 }
 
-// The sidebar's categories, as the page sorts items into them: an item's
-// target is its snooze when there is one, else its time; without one it is
-// Someday's (by its category) or the Inbox's; a target up to the end of
-// today (overdue included) is Today's, a later one Upcoming's, and one that
-// is no time the Inbox's. Deleted and done items are in none of the four.
-constexpr std::string_view CATEGORY_COUNTS = R"sql(
-SELECT CASE
-         WHEN status = 'someday' THEN 'someday'
-         WHEN target IS NULL THEN CASE WHEN category = 'someday' THEN 'someday' ELSE 'inbox' END
-         WHEN instant_key(target) IS NULL THEN 'inbox'
-         WHEN instant_key(target) <= ?1 THEN 'today'
-         ELSE 'upcoming'
-       END AS view, COUNT(*)
-  FROM (SELECT status, category, COALESCE(NULLIF(snoozed_until, ''), NULLIF(scheduled_at, '')) AS target
-          FROM items WHERE status NOT IN ('done', 'deleted'))
- GROUP BY view)sql";
+Result<std::string> list_view_json_text(Connection& db, ViewQuery const& query, TimePoint now)
+{
+    return view_list<std::string>(db, query, now);
+}
 
 ViewCounts count_views(Connection& db, TimePoint now)
 {
-    // The page's "today" runs to the day's last moment, not its last whole second.
-    Instant end = end_of_today(now);
-    end.nanos = 999'999'999;
+    static std::string const COUNTS = "SELECT " + std::string(CATEGORY_OF) + " AS view, COUNT(*) FROM ("
+        + std::string(OPEN_ITEMS_WITH_TARGET) + ") GROUP BY view";
     ViewCounts counts;
-    if (auto statement = db.prepare(CATEGORY_COUNTS); statement && statement->bind(1, instant_key(end))) {
+    if (auto statement = db.prepare(COUNTS); statement && statement->bind(1, end_of_today_key(now))) {
         while (true) {
             auto row = statement->step();
             if (!row || !*row)

@@ -134,7 +134,7 @@ void serve_bridge_message(Caller const& caller, std::optional<std::string> const
             return reply->error("Unknown command: " + call->command);
         return hooks.command(call->command, call->args, [reply = std::move(reply)](Result<std::string> answer) {
             if (answer)
-                reply->json_text(*answer);
+                reply->json_text(std::move(*answer));
             else
                 reply->error(answer.error());
         });

@@ -23,7 +23,7 @@ namespace quorvel::shell {
 class Reply {
 public:
     virtual ~Reply() = default;
-    virtual void json_text(std::string const& text) = 0;
+    virtual void json_text(std::string text) = 0;
     virtual void error(std::string const& text) = 0;
 
     void value(Json const& answer) { json_text(to_json_text(answer)); }

@@ -33,8 +33,9 @@ struct TrayActions {
     std::function<void()> quick_capture; // the menu's "Quick Capture…"
     std::function<void(std::string const& item_id)> open_item; // one of today's entries
     // Asked whenever the tray shows the day afresh: when it is made, every
-    // minute (the day turns), and on refresh_tray().
-    std::function<TrayToday()> today;
+    // minute (the day turns), and on refresh_tray(). The answer is handed to
+    // `show`, later, on the main thread; answers come in the order asked.
+    std::function<void(std::move_only_function<void(TrayToday)> show)> today;
     // Whether something on the desktop now shows the icon, each time that
     // changes (a panel or its tray host starting or going away).
     std::function<void(bool shown)> shown_changed;

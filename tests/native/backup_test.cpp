@@ -26,10 +26,10 @@ using db::NewItem;
 using db::SettingsMap;
 using quorvel::testing::FakeDialogs;
 using quorvel::testing::read_file;
+using quorvel::testing::system_text_for;
 using quorvel::testing::TempDb;
 using quorvel::testing::TempDir;
 using quorvel::testing::titled;
-using quorvel::testing::system_text_for;
 using quorvel::testing::Trouble;
 using quorvel::testing::write_file;
 namespace fs = std::filesystem;
@@ -107,13 +107,15 @@ protected:
     Result<std::string> export_to(fs::path const& path)
     {
         dialogs.answer = quorvel::path_to_utf8(path);
-        return export_backup(state, dialogs);
+        db::KeptConnection kept(state.db_path);
+        return export_backup(kept, dialogs);
     }
 
     Result<std::string> import_from(fs::path const& path)
     {
         dialogs.answer = quorvel::path_to_utf8(path);
-        return import_backup(state, dialogs);
+        db::KeptConnection kept(state.db_path);
+        return import_backup(kept, dialogs);
     }
 
     TempDb file;
@@ -238,14 +240,12 @@ TEST(BackupExport, RejectsInTheOrderOfItsSteps)
         bool asks;
     };
     Case const cases[] = {
-        { "no database", nullptr, true, "out.json",
-            "Database could not be opened: unable to open database file", false },
+        { "no database", nullptr, true, "out.json", "Database could not be opened: unable to open database file",
+            false },
         { "unreadable items", "DROP TABLE items", false, "out.json", "no such table: items", false },
         { "text that is not UTF-8",
             "INSERT INTO items (id, title, created_at, updated_at) VALUES ('x', CAST(X'6261ff' AS TEXT), 'c', 'u')",
-            false, "out.json",
-            "Failed to serialize backup: invalid UTF-8 byte at index 2: 0xFF",
-            false },
+            false, "out.json", "Failed to serialize backup: invalid UTF-8 byte at index 2: 0xFF", false },
         { "cancelled", nullptr, false, std::nullopt, "Export cancelled.", true },
         { "a folder in the way", nullptr, false, "taken.json",
             "Failed to write backup file: " + system_text_for(Trouble::IsAFolder), true },
@@ -266,7 +266,8 @@ TEST(BackupExport, RejectsInTheOrderOfItsSteps)
         if (c.answer)
             dialogs.answer = (folder.path() / *c.answer).string();
 
-        auto const answer = export_backup(state, dialogs);
+        db::KeptConnection kept(state.db_path);
+        auto const answer = export_backup(kept, dialogs);
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), c.text);
         EXPECT_EQ(dialogs.requests.size(), c.asks ? 1u : 0u);
@@ -281,7 +282,8 @@ TEST(BackupExport, RejectsInTheOrderOfItsSteps)
     quorvel::testing::limit_file_sizes(bytes);
     FakeDialogs dialogs;
     dialogs.answer = target.string();
-    auto const answer = export_backup(AppState { file.path() }, dialogs);
+    db::KeptConnection kept(file.path());
+    auto const answer = export_backup(kept, dialogs);
     std::fprintf(stderr, "[%s]\n", answer ? answer->c_str() : answer.error().c_str());
     std::_Exit(0);
 }
@@ -329,8 +331,7 @@ TEST_F(BackupTest, ReplacingAFileKeepsItsLinkAndItsPermissions)
         Names names;
     };
     Case const cases[] = {
-        { "a new file", [](fs::path const&) {}, "new.json", "new.json", 0666u & ~unsigned(umask_now),
-            { "new.json" } },
+        { "a new file", [](fs::path const&) {}, "new.json", "new.json", 0666u & ~unsigned(umask_now), { "new.json" } },
         { "an existing file",
             [](fs::path const& dir) {
                 write_file(dir / "old.json", "old");
@@ -515,8 +516,8 @@ TEST(BackupImport, RejectsInTheOrderOfItsStepsAndWritesNothing)
         { "not an object", "[]", false, false, "Invalid backup file: invalid type: expected an object" },
         { "a NUL byte after the document", std::string("{}\0garbage", 10), false, false,
             "Invalid backup file: unexpected NUL byte at byte 3" },
-        { "nested too deep", "{\"items\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}", false,
-            false, "Invalid backup file: nested deeper than 128 levels at byte 137" },
+        { "nested too deep", "{\"items\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}", false, false,
+            "Invalid backup file: nested deeper than 128 levels at byte 137" },
         { "no settings", without("settings"), false, false, "Invalid backup file: missing field `settings`" },
         { "no version", without("version"), false, false, "Invalid backup file: missing field `version`" },
         { "exported_at not text", with("/exported_at"_json_pointer, 1), false, false,
@@ -548,7 +549,8 @@ TEST(BackupImport, RejectsInTheOrderOfItsStepsAndWritesNothing)
         if (!c.cancel)
             dialogs.answer = path.string();
 
-        auto const answer = import_backup(state, dialogs);
+        db::KeptConnection kept(state.db_path);
+        auto const answer = import_backup(kept, dialogs);
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), c.text);
         EXPECT_EQ(dialogs.requests.size(), 1u);
@@ -585,7 +587,8 @@ TEST(BackupImport, AFolderIsNoFileToRead)
     TempDir folder;
     FakeDialogs dialogs;
     dialogs.answer = folder.path().string();
-    auto const answer = import_backup(AppState { (folder.path() / "unused.db").string() }, dialogs);
+    db::KeptConnection kept((folder.path() / "unused.db").string());
+    auto const answer = import_backup(kept, dialogs);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "Failed to read backup file: " + system_text_for(Trouble::IsAFolder));
 }

@@ -23,7 +23,7 @@ public:
         : m_answer(std::move(answer))
     {
     }
-    void json_text(std::string const& text) override { m_answer->json = text; }
+    void json_text(std::string text) override { m_answer->json = std::move(text); }
     void error(std::string const& text) override { m_answer->error = text; }
 
 private:

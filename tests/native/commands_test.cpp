@@ -116,6 +116,11 @@ TEST_F(CommandsTest, BadCallsAreRejectedBeforeTheHandlerRuns)
                 "Invalid argument `item` for command `add_item`: invalid type for field `priority`: expected a "
                 "32-bit integer" },
             Case { "get_items", R"({"view":3})", "Invalid argument `view` for command `get_items`: expected a string" },
+            Case { "get_items", R"({"view":"all","limit":-1})",
+                "Invalid argument `limit` for command `get_items`: expected a whole number, 0 or more" },
+            Case { "get_items", R"({"view":"all","limit":"5"})",
+                "Invalid argument `limit` for command `get_items`: expected a whole number, 0 or more" },
+            Case { "get_items", R"({"view":"all","order":"title"})", "Unknown order: title" },
             Case { "snooze_item", R"({"id":"x"})",
                 "Invalid argument `until` for command `snooze_item`: the argument is missing" },
             Case { "relocate_file", R"({"id":"x","new_path":"/tmp"})",

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
 #include "commands/files.h"
 #include "db/store.h"
 #include "db/time_text.h"
 #include "support/fake_shell.h"
-#include "base/paths.h"
 #include "support/fixtures.h"
 #include "support/system.h"
 #include "support/temp_db.h"
@@ -243,7 +243,7 @@ protected:
 
     TempDb file;
     db::Connection connection = file.connect();
-    AppState state { file.path() };
+    db::KeptConnection kept { file.path() };
     TempDir disk;
     db::Item original;
 };
@@ -254,7 +254,7 @@ TEST_F(FilesRelocate, PointsTheItemAtAnExistingFileAndKeepsWhatItIs)
     write_file(moved, "a longer body than before");
 
     auto const before = db::to_instant(db::current_time());
-    auto const changed = relocate_file(state, original.id, moved.string());
+    auto const changed = relocate_file(kept, original.id, moved.string());
     auto const after = db::to_instant(db::current_time());
     ASSERT_TRUE(changed) << changed.error();
 
@@ -282,7 +282,7 @@ TEST_F(FilesRelocate, AFolderIsNamedAndHasAnExtensionOnlyWithADot)
     for (auto const& c : { Case { "Designs", std::nullopt }, Case { "Album.2024", ".2024" } }) {
         fs::path const folder = disk.path() / c.folder;
         fs::create_directory(folder);
-        auto const changed = relocate_file(state, original.id, folder.string());
+        auto const changed = relocate_file(kept, original.id, folder.string());
         ASSERT_TRUE(changed) << changed.error();
         EXPECT_EQ(changed->source_path, folder.string());
         EXPECT_EQ(changed->file_name, c.folder);
@@ -295,23 +295,24 @@ TEST_F(FilesRelocate, AFolderIsNamedAndHasAnExtensionOnlyWithADot)
 TEST_F(FilesRelocate, AMissingPathIsRejectedBeforeTheDatabaseIsTouched)
 {
     std::string const missing = (disk.path() / "moved-again.pdf").string();
-    auto const refused = relocate_file(state, original.id, missing);
+    auto const refused = relocate_file(kept, original.id, missing);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Selected path does not exist.");
     EXPECT_EQ(stored(), original);
 
     // The path is judged first even when the database is out of reach, and no
     // database file is made for it.
-    AppState const unreachable { (disk.path() / "no-folder" / "quorvel.db").string() };
+    db::KeptConnection unreachable { (disk.path() / "no-folder" / "quorvel.db").string() };
     EXPECT_EQ(relocate_file(unreachable, original.id, missing).error(), "Selected path does not exist.");
-    AppState const absent { (disk.path() / "quorvel.db").string() };
+    std::string const absent_path = (disk.path() / "quorvel.db").string();
+    db::KeptConnection absent { absent_path };
     EXPECT_EQ(relocate_file(absent, original.id, missing).error(), "Selected path does not exist.");
-    EXPECT_FALSE(fs::exists(absent.db_path));
+    EXPECT_FALSE(fs::exists(absent_path));
 }
 
 TEST_F(FilesRelocate, ADatabaseThatCannotBeOpenedIsReportedAsSuch)
 {
-    AppState const unreachable { (disk.path() / "no-folder" / "quorvel.db").string() };
+    db::KeptConnection unreachable { (disk.path() / "no-folder" / "quorvel.db").string() };
     auto const refused = relocate_file(unreachable, original.id, disk.path().string());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Database could not be opened: unable to open database file");
@@ -319,13 +320,13 @@ TEST_F(FilesRelocate, ADatabaseThatCannotBeOpenedIsReportedAsSuch)
 
 TEST_F(FilesRelocate, AFailedUpdateNamesTheOperationAndAnUnknownIdIsFoundOnlyOnReadBack)
 {
-    auto const unknown = relocate_file(state, "no-such-id", disk.path().string());
+    auto const unknown = relocate_file(kept, "no-such-id", disk.path().string());
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error(), "Item not found: Query returned no rows");
 
     ASSERT_TRUE(connection.exec("CREATE TRIGGER refuse BEFORE UPDATE ON items BEGIN "
                                 "SELECT RAISE(ABORT, 'disk says no'); END;"));
-    auto const refused = relocate_file(state, original.id, disk.path().string());
+    auto const refused = relocate_file(kept, original.id, disk.path().string());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Failed to update path: disk says no");
     EXPECT_EQ(stored(), original);

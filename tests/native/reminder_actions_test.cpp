@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/store.h"
 #include "reminder_actions.h"
 #include "support/temp_db.h"
 
@@ -51,3 +52,35 @@ INSTANTIATE_TEST_SUITE_P(ReminderActions, SnoozePresets,
         PresetCase { "America/Sao_Paulo", "2026-05-05T23:00:00.000Z", "tomorrow", "2026-05-06T12:00:00.000Z" },
         PresetCase { "Europe/Berlin", "2026-01-14T09:15:30.250Z", "someday", std::nullopt },
         PresetCase { "Europe/Berlin", "2026-01-14T09:15:30.250Z", "2_hours", std::nullopt }));
+
+TEST(TrayToday, ListsTheFirstFiveOfTodayByReturnTimeAndCountsThemAll)
+{
+    QUORVEL_IN_TIME_ZONE("UTC");
+    quorvel::testing::TempDb file;
+    auto db = file.connect();
+    auto const now = at("2024-06-15T12:00:00Z");
+    auto put = [&](std::string const& title, char const* scheduled_at, char const* snoozed_until = nullptr) {
+        quorvel::db::NewItem item;
+        item.title = title;
+        item.scheduled_at = scheduled_at;
+        auto added = quorvel::db::insert_item(db, item);
+        ASSERT_TRUE(added) << added.error();
+        ASSERT_TRUE(db.run("UPDATE items SET status = 'scheduled', snoozed_until = ?1 WHERE id = ?2",
+            snoozed_until ? std::optional<std::string>(snoozed_until) : std::nullopt, added->id));
+    };
+    put("evening", "2024-06-15T20:00:00Z");
+    put("last week", "2024-06-08T09:00:00Z");
+    put("snoozed to noon", "2024-06-01T09:00:00Z", "2024-06-15T11:00:00Z");
+    put("snoozed away", "2024-06-15T08:00:00Z", "2024-06-18T08:00:00Z");
+    put("tomorrow", "2024-06-16T09:00:00Z");
+    put("morning", "2024-06-15T08:00:00Z");
+    put("late", "2024-06-15T23:59:00Z");
+    put("afternoon", "2024-06-15T15:00:00Z");
+
+    auto const today = quorvel::today_in_tray(db, now);
+    EXPECT_EQ(today.count, 6u);
+    std::vector<std::string> titles;
+    for (auto const& entry : today.entries)
+        titles.push_back(entry.title);
+    EXPECT_EQ(titles, (std::vector<std::string> { "last week", "morning", "snoozed to noon", "afternoon", "evening" }));
+}

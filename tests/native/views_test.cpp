@@ -89,16 +89,65 @@ TEST_F(ViewsTest, EachViewSelectsAndOrdersAsItsRuleSays)
     put({ .title = "done someday", .status = "done", .category = "someday" });
     put({ .title = "deleted", .status = "deleted", .scheduled_at = "2024-06-15T10:00:00.000Z" });
 
-    EXPECT_EQ(view("today", now), (Titles { "yesterday", "last second", "snoozed into today" }));
-    EXPECT_EQ(view("upcoming", now), (Titles { "first of tomorrow", "snoozed into today", "scheduled someday" }));
-    EXPECT_EQ(sorted(view("someday", now)), (Titles { "inbox", "inbox someday", "scheduled someday" }));
-    EXPECT_EQ(sorted(view("inbox", now)), (Titles { "inbox", "inbox someday" }));
+    // Each item is in the one category the sidebar counts it in.
+    EXPECT_EQ(sorted(view("today", now)), (Titles { "last second", "snoozed into today", "yesterday" }));
+    EXPECT_EQ(sorted(view("upcoming", now)), (Titles { "first of tomorrow", "scheduled someday" }));
+    EXPECT_EQ(view("someday", now), (Titles { "inbox someday" }));
+    EXPECT_EQ(view("inbox", now), (Titles { "inbox" }));
     EXPECT_EQ(view("done", now), (Titles { "done someday" }));
     EXPECT_EQ(view("all", now).size(), 8u);
-
-    // The counts put every item in one category, as the page's sidebar does,
-    // where the views above may hold it twice.
     EXPECT_EQ(count_views(db, now), (ViewCounts { .inbox = 1, .today = 3, .upcoming = 2, .someday = 1, .done = 1 }));
+
+    auto by_return = [&](std::string const& name, std::optional<std::int64_t> limit = std::nullopt) {
+        return titles(list_view(db, ViewQuery { .view = name, .limit = limit, .order = ListOrder::ByReturn }, now));
+    };
+    EXPECT_EQ(by_return("today"), (Titles { "yesterday", "snoozed into today", "last second" }));
+    EXPECT_EQ(by_return("today", 2), (Titles { "yesterday", "snoozed into today" }));
+    EXPECT_EQ(by_return("upcoming", 0), Titles {});
+    EXPECT_EQ(list_view(db, ViewQuery { .view = "all", .limit = -1 }, now).error(), "A list's limit cannot be negative");
+}
+
+TEST_F(ViewsTest, CategoryListsComeInTheirViewsOrder)
+{
+    QUORVEL_IN_TIME_ZONE("UTC");
+    put({ .title = "a" });
+    put({ .title = "b", .status = "scheduled", .scheduled_at = "2024-06-20T09:00:00Z" });
+    put({ .title = "c" });
+    put({ .title = "d" });
+    put({ .title = "e", .status = "scheduled", .scheduled_at = "2024-06-18T09:00:00Z" });
+    ASSERT_TRUE(db.exec("UPDATE items SET updated_at = '2024-01-0' || (10 - rowid) || 'T00:00:00+00:00'"));
+    ASSERT_TRUE(db.exec("UPDATE items SET updated_at = '2024-01-09T12:00:00+00:00' WHERE title = 'c'"));
+    // Created: d first, then c (written with an offset), then a.
+    ASSERT_TRUE(db.exec("UPDATE items SET created_at = '2024-01-01T10:00:00Z' WHERE title = 'd'"));
+    ASSERT_TRUE(db.exec("UPDATE items SET created_at = '2024-01-01T12:00:00.000Z' WHERE title = 'a'"));
+    ASSERT_TRUE(db.exec("UPDATE items SET created_at = '2024-01-01T13:30:00+02:00' WHERE title = 'c'"));
+    auto const now = at("2024-06-15T12:00:00Z");
+    auto listed = [&](std::string const& name, ListOrder order, std::optional<std::int64_t> limit = std::nullopt) {
+        return titles(list_view(db, ViewQuery { .view = name, .limit = limit, .order = order }, now));
+    };
+    EXPECT_EQ(view("all", now), (Titles { "c", "a", "b", "d", "e" }));
+    EXPECT_EQ(view("inbox", now), (Titles { "a", "c", "d" })) << "newest first: 12:00Z, 11:30Z, 10:00Z";
+    EXPECT_EQ(view("upcoming", now), (Titles { "e", "b" }));
+    EXPECT_EQ(listed("inbox", ListOrder::ByChange), (Titles { "c", "a", "d" }));
+    EXPECT_EQ(listed("inbox", ListOrder::ByChange, 2), (Titles { "c", "a" }));
+    EXPECT_EQ(listed("upcoming", ListOrder::ByChange), (Titles { "b", "e" }));
+}
+
+TEST_F(ViewsTest, DoneTodayIsWhatWasFinishedOnTheLocalDate)
+{
+    QUORVEL_IN_TIME_ZONE("America/New_York");
+    TimePoint const now = at("2024-06-15T16:00:00Z"); // noon local
+    auto finish = [&](std::string const& title, char const* completed_at) {
+        put({ .title = title, .status = "done" });
+        ASSERT_TRUE(db.run("UPDATE items SET completed_at = ?1 WHERE title = ?2", std::string(completed_at), title));
+    };
+    finish("yesterday evening", "2024-06-15T03:59:59.999Z");
+    finish("just after midnight", "2024-06-15T04:00:00.000Z");
+    finish("this morning", "2024-06-15T13:00:00+00:00");
+    finish("late tonight", "2024-06-16T03:59:59.999Z");
+    finish("tomorrow", "2024-06-16T04:00:00.000Z");
+    finish("never finished", "");
+    EXPECT_EQ(view("done_today", now), (Titles { "late tonight", "this morning", "just after midnight" }));
 }
 
 TEST_F(ViewsTest, OrdersFollowTheStoredText)
@@ -106,7 +155,8 @@ TEST_F(ViewsTest, OrdersFollowTheStoredText)
     put({ .title = "second", .status = "scheduled", .scheduled_at = "2024-06-16T10:00:00.000Z" });
     put({ .title = "first", .status = "scheduled", .scheduled_at = "2024-06-16T09:00:00+00:00" });
     put({ .title = "third", .status = "scheduled", .scheduled_at = "2024-06-17T00:00:00.000Z" });
-    EXPECT_EQ(view("upcoming", at("2024-06-15T12:00:00Z")), (Titles { "first", "second", "third" }));
+    EXPECT_EQ(titles(list_view(db, ViewQuery { .view = "upcoming", .order = ListOrder::ByReturn }, at("2024-06-15T12:00:00Z"))),
+        (Titles { "first", "second", "third" }));
 
     ASSERT_TRUE(db.exec("UPDATE items SET updated_at = '2024-01-0' || rowid || 'T00:00:00+00:00'"));
     EXPECT_EQ(view("all", at("2024-06-15T12:00:00Z")), (Titles { "third", "first", "second" }));
@@ -153,15 +203,13 @@ TEST_F(ViewsTest, OnADayWithoutMidnightTheDayStartsAtOne)
     QUORVEL_IN_TIME_ZONE("America/Sao_Paulo");
     TimePoint const now = at("2018-11-04T15:00:00Z");
     // 00:59:59 local on the 3rd (-03:00) and 01:00:00 local on the 4th (-02:00).
-    put({ .title = "before the day",
-        .status = "scheduled",
-        .scheduled_at = "2018-11-10T00:00:00.000Z",
-        .snoozed_until = "2018-11-04T02:59:59.999Z" });
-    put({ .title = "start of the day",
-        .status = "scheduled",
-        .scheduled_at = "2018-11-10T00:00:00.000Z",
-        .snoozed_until = "2018-11-04T03:00:00.000Z" });
-    EXPECT_EQ(view("today", now), (Titles { "start of the day" }));
+    for (auto [title, completed_at] : { std::pair { "before the day", "2018-11-04T02:59:59.999Z" },
+             std::pair { "start of the day", "2018-11-04T03:00:00.000Z" } }) {
+        put({ .title = title, .status = "done" });
+        ASSERT_TRUE(db.run("UPDATE items SET completed_at = ?1 WHERE title = ?2", std::string(completed_at),
+            std::string(title)));
+    }
+    EXPECT_EQ(view("done_today", now), (Titles { "start of the day" }));
 }
 
 TEST_F(ViewsTest, CountsPutEachItemInTheOneCategoryThePageGivesIt)
@@ -202,6 +250,13 @@ TEST_F(ViewsTest, CountsPutEachItemInTheOneCategoryThePageGivesIt)
         ASSERT_TRUE(db.run("DELETE FROM items"));
         put(c.item);
         EXPECT_EQ(count_views(db, now), c.expected);
+        // The category lists follow the same rules.
+        ViewCounts listed;
+        for (auto [name, n] : { std::pair { "inbox", &listed.inbox }, std::pair { "today", &listed.today },
+                 std::pair { "upcoming", &listed.upcoming }, std::pair { "someday", &listed.someday },
+                 std::pair { "done", &listed.done } })
+            *n = static_cast<std::int64_t>(view(name, now).size());
+        EXPECT_EQ(listed, c.expected);
     }
     EXPECT_EQ(view_counts_to_json(ViewCounts { 1, 2, 3, 4, 5 }).dump(),
         R"({"inbox":1,"today":2,"upcoming":3,"someday":4,"done":5})");

@@ -128,7 +128,8 @@ TEST(CloseRule, HidesOnlyForExactlyTrue)
             ASSERT_TRUE(db::write_setting(db, "close_to_tray", *c.value));
         else
             ASSERT_TRUE(db.exec("DELETE FROM settings WHERE key = 'close_to_tray'"));
-        EXPECT_EQ(close_rule(AppState { file.path() }), c.outcome) << c.value.value_or("(no row)");
+        db::KeptConnection kept(file.path());
+        EXPECT_EQ(close_rule(kept), c.outcome) << c.value.value_or("(no row)");
     }
 }
 
@@ -136,12 +137,14 @@ TEST(CloseRule, ADatabaseThatCannotBeReadLetsTheWindowClose)
 {
     TempDir dir;
     // A folder where the database file should be: it cannot be opened.
-    EXPECT_EQ(close_rule(AppState { dir.path().string() }), CloseOutcome::Close);
+    db::KeptConnection folder(dir.path().string());
+    EXPECT_EQ(close_rule(folder), CloseOutcome::Close);
 
     // A file that is no database: the setting cannot be read.
     auto const junk = dir.path() / "junk.db";
     {
         std::ofstream(junk) << "not a database, just text that is long enough to have a header";
     }
-    EXPECT_EQ(close_rule(AppState { junk.string() }), CloseOutcome::Close);
+    db::KeptConnection not_a_database(junk.string());
+    EXPECT_EQ(close_rule(not_a_database), CloseOutcome::Close);
 }

@@ -134,3 +134,59 @@ TEST(CommandWorker, AnswersOnTheMainThreadInTheOrderAskedOffOneKeptConnection)
     ASSERT_TRUE(count && count->step().value_or(false));
     EXPECT_EQ(count->integer(0), 2);
 }
+
+TEST(CommandWorker, OtherWorkRunsInTheSameQueueOnTheKeptConnectionAndAnswersOnTheMainThread)
+{
+    TempDb file;
+    AppState const state { file.path() };
+    ThreadNotingDialogs dialogs;
+    quorvel::testing::FakeOpener opener;
+    quorvel::testing::FakeSignInLaunch sign_in;
+    quorvel::testing::FakeShortcut shortcut;
+    NoEvents events;
+    FakeMainThread main;
+    commands::CommandWorker worker(state, { dialogs, opener, sign_in, shortcut }, events, main.poster());
+
+    struct Seen {
+        std::int64_t items = -1;
+        db::Connection* connection = nullptr;
+        std::thread::id ran_on;
+        std::thread::id answered_on;
+    };
+    std::vector<Seen> seen(2);
+    std::vector<std::string> order;
+    auto task = [&](std::size_t i) {
+        return [&, i](commands::CommandContext const& context) -> std::move_only_function<void()> {
+            auto db = context.connection->get();
+            seen[i].ran_on = std::this_thread::get_id();
+            if (db) {
+                seen[i].connection = *db;
+                auto count = (*db)->prepare("SELECT COUNT(*) FROM items");
+                if (count && count->step().value_or(false))
+                    seen[i].items = count->integer(0);
+            }
+            return [&, i] {
+                seen[i].answered_on = std::this_thread::get_id();
+                order.push_back("task " + std::to_string(i));
+            };
+        };
+    };
+    auto command = [&](std::string name, Json args) {
+        worker.submit(name, std::move(args), [&order, name](Result<std::string>) { order.push_back(name); });
+    };
+    command("add_item", { { "item", { { "title", "before" } } } });
+    worker.submit(task(0));
+    command("add_item", { { "item", { { "title", "after" } } } });
+    worker.submit(task(1));
+    main.run_until([&] { return order.size() == 4; });
+
+    EXPECT_EQ(order, (std::vector<std::string> { "add_item", "task 0", "add_item", "task 1" }));
+    EXPECT_EQ(seen[0].items, 1) << "the task sees what the command before it wrote";
+    EXPECT_EQ(seen[1].items, 2);
+    ASSERT_NE(seen[0].connection, nullptr);
+    EXPECT_EQ(seen[0].connection, seen[1].connection) << "one connection, kept";
+    EXPECT_NE(seen[0].ran_on, std::this_thread::get_id());
+    EXPECT_EQ(seen[0].ran_on, seen[1].ran_on);
+    EXPECT_EQ(seen[0].answered_on, std::this_thread::get_id());
+    EXPECT_EQ(seen[1].answered_on, std::this_thread::get_id());
+}

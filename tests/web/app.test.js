@@ -10,6 +10,7 @@ const assert = (await import("node:assert/strict")).default;
 const { beforeEach, describe, test } = await import("node:test");
 const { installHoldingShell } = await import("./support/fake-shell.js");
 const { click, installMainDocument, makeItem, press, settle, toasts, until } = await import("./support/page.js");
+const { viewAnswer } = await import("../../web/utils/mock-data.js");
 
 // ---- A fake shell with answers that can be held back -------------------------
 
@@ -40,7 +41,7 @@ const DONE = [ITEMS[3]];
 
 shell.answers = {
   get_all_settings: { theme: "dark", close_to_tray: "true" },
-  get_items: ({ view }) => (view === "all" ? ITEMS.filter((item) => item.status !== "done") : view === "done" ? DONE : new Error("Invalid view")),
+  get_items: (args) => viewAnswer(ITEMS, args) ?? new Error("Invalid view"),
   // The native count of ITEMS by category.
   get_view_counts: { inbox: 2, today: 1, upcoming: 0, someday: 0, done: 1 },
 };
@@ -52,7 +53,7 @@ const { store } = await import("../../web/store.js");
 const { appState } = await import("../../web/state.js");
 await until(() => byId("inbox-content").querySelector(".item-card") && byId("badge-inbox").textContent, "the first Inbox");
 // Let the fragment's own navigation finish too.
-await until(() => itemReads("all").length >= 2, "the second Inbox read");
+await until(() => itemReads("inbox").length >= 2, "the second Inbox read");
 
 beforeEach(async () => {
   shell.holdWhen = () => false;
@@ -221,7 +222,8 @@ describe("refreshCurrentView", () => {
     await app.navigateTo("inbox");
     sent.length = 0;
     await app.refreshCurrentView();
-    assert.equal(itemReads("all").length, 1, "one read of every item, for the Inbox");
+    assert.equal(itemReads("inbox").length, 1, "one read of the Inbox's own items");
+    assert.equal(itemReads("all").length, 0, "no read of every item");
     assert.equal(countReads().length, 1, "the counts, counted natively");
   });
 
@@ -231,7 +233,7 @@ describe("refreshCurrentView", () => {
     sent.length = 0;
     await app.refreshCurrentView();
     assert.equal(byId("inspector-panel").classList.contains("open"), true, "no navigation closed the drawer");
-    assert.equal(itemReads("all").length, 0);
+    assert.equal(sent.filter((r) => r.command === "get_items").length, 0);
     assert.equal(countReads().length, 1);
     byId("inspector-panel").classList.remove("open");
     await app.navigateTo("inbox");
@@ -239,8 +241,53 @@ describe("refreshCurrentView", () => {
 
   test("runs when the bus announces changed items", async () => {
     appState.emit("items-changed");
-    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
+    await until(() => itemReads("inbox").length === 1 && countReads().length === 1, "a redraw and a recount");
   });
+});
+
+// ---- A change the page made to one item ------------------------------------------
+
+describe("a change of one item", () => {
+  const cardOf = (view, id) => byId(`${view}-content`).querySelector(`.item-card[data-id="${id}"]`);
+  const finishing = (id) => ({ ...ITEMS.find((item) => item.id === id), status: "done", completed_at: new Date().toISOString() });
+
+  for (const [view, id, rest] of [
+    ["inbox", "a", "b"],
+    ["today", "c", null],
+  ]) {
+    test(`Done on a card redraws ${view} from its last read, without reading it again, and recounts`, async () => {
+      await app.navigateTo(view);
+      await until(() => cardOf(view, id), `the card in ${view}`);
+      // The fragment's own navigation reads once more.
+      await settle();
+      await settle();
+      sent.length = 0;
+      shell.answers.complete_item = ({ id: done }) => finishing(done);
+      try {
+        click(cardOf(view, id).querySelector('[data-action="done"]'));
+        await until(() => countReads().length === 1, "a recount");
+      } finally {
+        delete shell.answers.complete_item;
+      }
+      assert.deepEqual(
+        sent.map((r) => r.command),
+        ["get_item", "complete_item", "get_view_counts"],
+        "the change, then only the counts",
+      );
+      if (rest) assert.ok(cardOf(view, rest), "the other cards stay");
+      if (view === "inbox") assert.equal(cardOf(view, id), null, "the finished item has left the Inbox");
+      else {
+        const groups = [...byId("today-content").querySelectorAll(".timeline-group, section")].map((node) => node.textContent);
+        assert.ok(groups.some((text) => text.includes("DONE TODAY") && text.includes("Due")), "it is listed as done today");
+      }
+      // A change announced without its item reads again.
+      sent.length = 0;
+      appState.emit("items-changed");
+      await until(() => itemReads(view).length === 1, "a fresh read");
+      await app.navigateTo("inbox");
+      await settle();
+    });
+  }
 });
 
 // ---- Native events ---------------------------------------------------------------
@@ -249,12 +296,12 @@ describe("native events", () => {
   test("reminder-fired re-reads the view and the counts and says a reminder arrived", async () => {
     globalThis.__quorvelShell.receive("reminder-fired", null);
     assert.deepEqual(toasts().map((x) => [x.text, x.type]), [["A reminder has arrived!", "info"]]);
-    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
+    await until(() => itemReads("inbox").length === 1 && countReads().length === 1, "a redraw and a recount");
   });
 
   test("items-changed from another window re-reads the view and the counts quietly", async () => {
     globalThis.__quorvelShell.receive("items-changed", null);
-    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
+    await until(() => itemReads("inbox").length === 1 && countReads().length === 1, "a redraw and a recount");
     assert.deepEqual(toasts(), []);
   });
 
@@ -263,7 +310,7 @@ describe("native events", () => {
     openInspector(makeItem({ id: "open-one", title: "In the drawer" }));
     byId("inspector-note").value = "typing when the reminder came";
     globalThis.__quorvelShell.receive("reminder-fired", null);
-    await until(() => itemReads("all").length === 1 && countReads().length === 1, "a redraw and a recount");
+    await until(() => itemReads("inbox").length === 1 && countReads().length === 1, "a redraw and a recount");
     await settle();
     assert.ok(byId("inspector-panel").classList.contains("open"));
     assert.equal(byId("inspector-note").value, "typing when the reminder came");

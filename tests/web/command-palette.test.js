@@ -165,7 +165,7 @@ describe("opening", () => {
 
   test("the recent items are the first three of view all, done included, titles shown as plain text", async () => {
     await openWithDefaultList();
-    assert.deepEqual(recentReads().map((r) => r.args), [{ view: "all" }]);
+    assert.deepEqual(recentReads().map((r) => r.args), [{ view: "all", limit: 3 }], "only the three it shows");
     assert.deepEqual(listText(), DEFAULT_LIST);
     assert.equal(list().querySelector("b"), null, "no markup from a title");
   });

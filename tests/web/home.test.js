@@ -101,7 +101,7 @@ describe("greeting", () => {
 });
 
 describe("dashboard", () => {
-  test("draws the tiles and every section from one read, using only the lists' own items", async (t) => {
+  test("draws the tiles and every section from the counts and the first items of each category", async (t) => {
     const items = [
       today("t1"),
       upcoming("u-late", "2024-06-20 09:00"),
@@ -120,7 +120,16 @@ describe("dashboard", () => {
     mockClock(t)(NOW);
     await renderHomeDashboard();
 
-    assert.deepEqual(commandNames(sent), ["get_items"]);
+    assert.deepEqual(commandNames(sent), ["get_view_counts", "get_items", "get_items", "get_items", "get_items"]);
+    assert.deepEqual(
+      sent.filter((r) => r.command === "get_items").map((r) => r.args),
+      [
+        { view: "today", limit: 5, order: "changed" },
+        { view: "inbox", limit: 3, order: "changed" },
+        { view: "upcoming", limit: 4, order: "return" },
+        { view: "someday", limit: 4, order: "changed" },
+      ],
+    );
     assert.equal(home().querySelector(".home-greeting-sub").textContent, "Here is what needs your attention.");
     assert.deepEqual(tiles(), [
       { label: "Returned Today", count: "1 Item", icons: 1, more: null },

@@ -4,9 +4,9 @@ process.env.TZ = "UTC";
 const assert = (await import("node:assert/strict")).default;
 const { describe, test } = await import("node:test");
 const { MOCK_DELAY_MS, mockGetItems, mockViewCounts, sampleItems } = await import("../../web/utils/mock-data.js");
+const { categorizeItem } = await import("../../web/utils/date-utils.js");
 
 const NOW = Date.UTC(2024, 5, 12, 12, 0);
-const END_OF_TODAY = Date.UTC(2024, 5, 12, 23, 59, 59);
 const ITEM_KEYS = [
   "id", "title", "item_type", "source_path", "note", "category", "priority", "status", "scheduled_at",
   "reminder_fired", "snoozed_until", "completed_at", "created_at", "updated_at", "file_name",
@@ -42,15 +42,15 @@ describe("sample data", () => {
       views[view] = (await answerOf(t, view)).items;
       assert.ok(views[view].length > 0, `${view} has samples`);
     }
+    // The native rules: each sidebar category holds what its badge counts.
+    const category = (name) => (item) => item.status !== "deleted" && categorizeItem(item) === name;
     const rules = {
       all: (item) => item.status !== "deleted",
-      inbox: (item) => item.status === "inbox",
       done: (item) => item.status === "done",
-      today: (item) => item.status === "scheduled" && Date.parse(item.scheduled_at) <= END_OF_TODAY,
-      upcoming: (item) => item.status === "scheduled" && Date.parse(item.scheduled_at) > END_OF_TODAY,
-      someday: (item) =>
-        ["inbox", "scheduled"].includes(item.status) &&
-        (item.category === "someday" || (item.status === "inbox" && item.scheduled_at === null)),
+      inbox: category("inbox"),
+      today: category("today"),
+      upcoming: category("upcoming"),
+      someday: category("someday"),
     };
     const all = sampleItems(new Date(NOW));
     for (const [view, keep] of Object.entries(rules)) {
@@ -61,15 +61,18 @@ describe("sample data", () => {
       );
     }
     const times = (view, field) => views[view].map((item) => item[field]);
-    assert.deepEqual(times("today", "scheduled_at"), times("today", "scheduled_at").sort());
-    assert.deepEqual(times("inbox", "created_at"), times("inbox", "created_at").sort().reverse());
+    assert.deepEqual(times("all", "updated_at"), times("all", "updated_at").sort().reverse());
+    assert.deepEqual(times("inbox", "updated_at"), times("inbox", "updated_at").sort().reverse());
+    assert.deepEqual(times("done", "created_at"), times("done", "created_at").sort().reverse());
 
     const counts = mockViewCounts();
-    assert.deepEqual(Object.keys(counts), ["inbox", "today", "upcoming", "someday", "done"]);
-    // One category per item, as the sidebar counts: the views above may hold an item twice.
-    const open = all.filter((item) => item.status !== "deleted");
-    assert.equal(Object.values(counts).reduce((sum, n) => sum + n, 0), open.length);
-    assert.equal(counts.done, views.done.length);
+    assert.deepEqual(counts, {
+      inbox: views.inbox.length,
+      today: views.today.length,
+      upcoming: views.upcoming.length,
+      someday: views.someday.length,
+      done: views.done.length,
+    });
   });
 
   test("names the native side does not know are rejected like it", async (t) => {

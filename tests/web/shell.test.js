@@ -1,10 +1,11 @@
 // The page side of the shell, against a stand-in for WebKit's message
 // handler: what each function sends, and how answers and rejections come back.
+/* global Response -- Node's own, as the page's fetch answers */
 import assert from "node:assert/strict";
 import { afterEach, describe, test } from "node:test";
 
 import * as shell from "../../web/shell.js";
-import { installFakeShell, removeFakeShell } from "./support/fake-shell.js";
+import { installFakeShell, installReplyingShell, removeFakeShell } from "./support/fake-shell.js";
 
 afterEach(removeFakeShell);
 
@@ -70,6 +71,40 @@ describe("with the shell", () => {
     const [refused, answered] = await Promise.allSettled([shell.invoke("get_items\u0000x"), shell.invoke("ok")]);
     assert.equal(refused.reason, refusal);
     assert.deepEqual(answered.value, { title: "a\u0000b" });
+  });
+
+  test("a long answer is fetched by its token, and the answers after it wait for it", async (t) => {
+    const token = "0123456789abcdef0123456789abcdef";
+    const fetched = [];
+    let releaseFetch;
+    t.mock.method(globalThis, "fetch", async (url, options) => {
+      fetched.push([url, options]);
+      await new Promise((resolve) => {
+        releaseFetch = resolve;
+      });
+      return new Response('[{"id":"a","title":"long"}]', { status: 200 });
+    });
+    installReplyingShell((request) => (request.command === "long" ? `@${token}` : '="short"'));
+    const order = [];
+    const long = shell.invoke("long").then((value) => order.push(["long", value]));
+    const short = shell.invoke("short").then((value) => order.push(["short", value]));
+    for (let i = 0; i < 10; i += 1) await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(order, [], "the short answer waits behind the fetch");
+    releaseFetch();
+    await Promise.all([long, short]);
+    assert.deepEqual(order, [
+      ["long", [{ id: "a", title: "long" }]],
+      ["short", "short"],
+    ]);
+    assert.deepEqual(fetched, [[`/answer/${token}`, { cache: "no-store" }]]);
+  });
+
+  test("a long answer that cannot be fetched rejects with a text, and the next answer still comes", async (t) => {
+    t.mock.method(globalThis, "fetch", async () => new Response("Not Found", { status: 404 }));
+    installReplyingShell((request) => (request.command === "long" ? `@${"f".repeat(32)}` : "=2"));
+    const [long, next] = await Promise.allSettled([shell.invoke("long"), shell.invoke("next")]);
+    assert.equal(long.reason, "The answer could not be read (404)");
+    assert.equal(next.value, 2);
   });
 
   test("delivered events reach every listener of that name until it stops listening", () => {

@@ -295,17 +295,25 @@ describe("Upcoming", () => {
 // ---- Both ----------------------------------------------------------------------
 
 describe("a redraw", () => {
-  for (const [name, render, container] of [["Today", renderToday, today], ["Upcoming", renderUpcoming, upcoming]]) {
-    test(`keeps ${name}'s content until the read answers, then replaces it in one step`, async () => {
+  // Today reads its own items and what was finished today.
+  const ROWS = [
+    ["Today", renderToday, today, ["today", "done_today"]],
+    ["Upcoming", renderUpcoming, upcoming, ["upcoming"]],
+  ];
+  for (const [name, render, container, views] of ROWS) {
+    test(`keeps ${name}'s content until the reads answer, then replaces it in one step`, async () => {
       const shown = document.createElement("p");
       container().append(shown);
-      serve([]);
+      const sent = serve([]);
       const held = holdBack("get_items");
       const drawing = render();
       await settle();
       assert.deepEqual([...container().children], [shown]);
-      assert.equal(held.length, 1);
-      held[0]();
+      assert.deepEqual(sent.map((r) => r.args.view), views, "only the view's own lists are read");
+      for (const release of held.slice(0, -1)) release();
+      await settle();
+      assert.deepEqual([...container().children], [shown], "nothing drawn before the last answer");
+      held.at(-1)();
       await drawing;
       assert.equal(shown.isConnected, false);
       assert.deepEqual([...container().children].map((node) => node.className), ["empty-state"]);
@@ -315,16 +323,16 @@ describe("a redraw", () => {
 
 describe("a failed read", () => {
   const ROWS = [
-    ["Today", renderToday, today, T.TODAY_FAILED_LOG, T.TODAY_FAILED],
-    ["Upcoming", renderUpcoming, upcoming, T.UPCOMING_FAILED_LOG, T.UPCOMING_FAILED],
+    ["Today", renderToday, today, T.TODAY_FAILED_LOG, T.TODAY_FAILED, 2],
+    ["Upcoming", renderUpcoming, upcoming, T.UPCOMING_FAILED_LOG, T.UPCOMING_FAILED, 1],
   ];
-  for (const [name, render, container, logged, shown] of ROWS) {
+  for (const [name, render, container, logged, shown, reads] of ROWS) {
     test(`replaces ${name} with its failure line, logs it, and shows no toast`, async (t) => {
       const errors = t.mock.method(console, "error", () => {});
       container().append(document.createElement("p"));
       const sent = answerCommands({ get_items: new Error("Failed to query items: disk I/O error") });
       await render();
-      assert.deepEqual(commandNames(sent), ["get_items"]);
+      assert.deepEqual(commandNames(sent), Array(reads).fill("get_items"));
       assert.equal(container().children.length, 1);
       const block = container().querySelector(".empty-state");
       assert.equal(block.children.length, 1);

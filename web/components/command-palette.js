@@ -330,7 +330,7 @@ function showEntries(next) {
 async function showRecentItems(asked) {
   let items;
   try {
-    items = await getItems("all");
+    items = await getItems("all", { limit: RECENT_COUNT });
   } catch (error) {
     if (asked !== ticket) return;
     throw error;

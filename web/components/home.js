@@ -1,13 +1,13 @@
 // The Home dashboard: a greeting by name, what returned today, what waits in
 // the inbox, what comes next, a drop target for new files, the next return
 // and a way into Someday. It keeps nothing between drawings: every call
-// reads the full list afresh and replaces the whole content in one step, so
-// the drawing whose read completes last is the one on screen.
+// reads the counts and the first few items of each category afresh and
+// replaces the whole content in one step, so the drawing whose reads
+// complete last is the one on screen.
 
-import { getItems } from "../api.js";
+import { getItems, getViewCounts } from "../api.js";
 import { goToView } from "../navigation.js";
 import { store } from "../store.js";
-import { categorizeItem } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
@@ -17,7 +17,6 @@ import { drawCards, renderItemCard } from "./item-list.js";
 import { pendingFromPickedFile } from "./quick-add.js";
 import { showScheduleSheet } from "./schedule-sheet.js";
 import { shellTakesDrag, watchShellDrags } from "./shell-drags.js";
-import { returnTime } from "./timeline.js";
 
 const TEXT_MORNING = "Good morning";
 const TEXT_AFTERNOON = "Good afternoon";
@@ -65,32 +64,34 @@ function userName() {
   return typeof name === "string" && name !== "" ? name : TEXT_DEFAULT_NAME;
 }
 
-// By the time each item comes back (a snoozed one by its snooze, not by the
-// time it was snoozed from); unreadable times go last, equal ones keep
-// their source order.
-function byReturnTime(a, b) {
-  const time = (item) => {
-    const value = Date.parse(returnTime(item));
-    return Number.isNaN(value) ? Infinity : value;
+/**
+ * What the dashboard shows of each category: its count and its first few
+ * items (Upcoming's by return time, earliest first; the others last changed
+ * first, as the full list orders them), all read together.
+ */
+async function readCategories() {
+  const [counts, today, inbox, upcoming, someday] = await Promise.all([
+    getViewCounts(),
+    getItems("today", { limit: TODAY_CARDS, order: "changed" }),
+    getItems("inbox", { limit: TILE_ICONS, order: "changed" }),
+    getItems("upcoming", { limit: UPCOMING_CARDS, order: "return" }),
+    getItems("someday", { limit: SOMEDAY_ICONS, order: "changed" }),
+  ]);
+  const part = (items, count) => ({ items, count });
+  return {
+    today: part(today, counts.today),
+    inbox: part(inbox, counts.inbox),
+    upcoming: part(upcoming, counts.upcoming),
+    someday: part(someday, counts.someday),
   };
-  const [ta, tb] = [time(a), time(b)];
-  return ta === tb ? 0 : ta < tb ? -1 : 1;
-}
-
-/** The full list split by view category: upcoming earliest first, the others in source order. */
-function splitItems(items) {
-  const lists = { today: [], inbox: [], upcoming: [], someday: [] };
-  for (const item of items) lists[categorizeItem(item)]?.push(item);
-  lists.upcoming.sort(byReturnTime);
-  return lists;
 }
 
 // ---- Pieces -------------------------------------------------------------------
 
-/** The type icons of the first `limit` items, then "+N" for the rest. */
-function typeIcons(items, limit) {
+/** The type icons of the first `limit` items, then "+N" for the rest of `count`. */
+function typeIcons({ items, count }, limit) {
   const icons = items.slice(0, limit).map((item) => el("span", "home-icon-box", getTypeIcon(item.item_type, item.source_path)));
-  if (items.length > limit) icons.push(el("span", "home-icon-more", `${TEXT_MORE}${items.length - limit}`));
+  if (count > limit) icons.push(el("span", "home-icon-more", `${TEXT_MORE}${count - limit}`));
   return icons;
 }
 
@@ -100,15 +101,15 @@ function greeting() {
 }
 
 // `dotLook` is the class that colours the tile's dot.
-function tile(label, dotLook, items) {
+function tile(label, dotLook, part) {
   const dot = el("span", `home-tile-dot ${dotLook}`);
   const text = el(
     "div",
     "home-tile-text",
     el("div", "home-tile-label", label),
-    el("div", "home-tile-count", counted(items.length, "Item", "Items")),
+    el("div", "home-tile-count", counted(part.count, "Item", "Items")),
   );
-  return el("div", "home-tile", dot, text, el("div", "home-tile-icons", ...typeIcons(items, TILE_ICONS)));
+  return el("div", "home-tile", dot, text, el("div", "home-tile-icons", ...typeIcons(part, TILE_ICONS)));
 }
 
 // A list inside names itself by the group's heading.
@@ -133,14 +134,14 @@ function cardList(id, density, items) {
   return walkList(list, { name: id });
 }
 
-function waitingForYou(today) {
+function waitingForYou({ items: today }) {
   const content = today.length
     ? cardList("home-today-list", "rich", today.slice(0, TODAY_CARDS))
     : emptyBox(TEXT_NOTHING_TODAY, "home-empty-dashed");
   return group(TEXT_WAITING_FOR_YOU, "home-heading-major", content);
 }
 
-function comingUp(upcoming) {
+function comingUp({ items: upcoming }) {
   if (upcoming.length === 0) {
     return group(TEXT_COMING_UP, "home-heading-major", emptyBox(TEXT_TIMELINE_CLEAR, "home-empty-solid"));
   }
@@ -207,7 +208,7 @@ function quickDrop() {
   return group(TEXT_QUICK_DROP, "home-heading-drop", zone);
 }
 
-function nextReturn(upcoming) {
+function nextReturn({ items: upcoming }) {
   const box = el(
     "div",
     "home-next-return",
@@ -222,13 +223,13 @@ function somedayBar(someday) {
   const left = el(
     "span",
     "home-someday-icons",
-    ...(someday.length ? typeIcons(someday, SOMEDAY_ICONS) : [el("span", "home-someday-empty", TEXT_NOTHING_SOMEDAY)]),
+    ...(someday.count ? typeIcons(someday, SOMEDAY_ICONS) : [el("span", "home-someday-empty", TEXT_NOTHING_SOMEDAY)]),
   );
   const bar = el("button", "home-someday-bar", left, el("span", "home-someday-arrow", ICONS["arrow-right"]()));
   bar.id = "home-someday-bar";
   bar.type = "button";
   bar.addEventListener("click", () => goToView("someday"));
-  return group(`${TEXT_SOMEDAY_OPEN}${someday.length}${TEXT_SOMEDAY_CLOSE}`, "home-heading-minor", bar);
+  return group(`${TEXT_SOMEDAY_OPEN}${someday.count}${TEXT_SOMEDAY_CLOSE}`, "home-heading-minor", bar);
 }
 
 // ---- Drawing ------------------------------------------------------------------
@@ -238,16 +239,16 @@ export async function renderHomeDashboard() {
   const container = document.getElementById("home-dashboard-content");
   if (!container) return;
 
-  let items;
+  let parts;
   try {
-    items = await getItems("all");
+    parts = await readCategories();
   } catch (error) {
     // Whatever was shown stays: a failed refresh must not blank the page.
     console.error(TEXT_LOAD_FAILED, error);
     return;
   }
 
-  const { today, inbox, upcoming, someday } = splitItems(items);
+  const { today, inbox, upcoming, someday } = parts;
   const summary = el(
     "div",
     "home-summary",

@@ -1,13 +1,15 @@
 // The Inbox: items put away without a time, waiting for a decision. Those
-// older than a day need one; the rest were added recently. Every call
-// redraws from a fresh read, and the call whose read completes last decides
+// older than a day need one; the rest were added recently. Every call redraws
+// from a fresh read (after a change the page made to one item, from the last
+// read brought up to date), and the call whose read completes last decides
 // what is shown.
 
 import { DAY_MS } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { keyedInOrder } from "../utils/sorting.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
-import { newestFirst, windowCards } from "./item-list.js";
+import { windowCards } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
 const VIEW = "inbox";
@@ -31,9 +33,8 @@ export function splitByAge(items, now = Date.now()) {
   const needsDecision = [];
   const recentlyAdded = [];
   // Older than a day, an item needs a decision; exactly a day old is still recent.
-  for (const item of newestFirst(items)) {
-    (now - Date.parse(item.created_at) > DAY_MS ? needsDecision : recentlyAdded).push(item);
-  }
+  const entries = keyedInOrder(items, (item) => Date.parse(item.created_at), { descending: true, missing: -Infinity });
+  for (const { item, key } of entries) (now - key > DAY_MS ? needsDecision : recentlyAdded).push(item);
   return { needsDecision, recentlyAdded };
 }
 
@@ -61,11 +62,14 @@ function emptyInbox() {
   return emptyState(ICONS["inbox-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
-/** Draws the Inbox into `inbox-content`. */
-export async function renderInbox() {
+/**
+ * Draws the Inbox into `inbox-content`. `change`: the one item the page changed, if any
+ * (see loadSourceList).
+ */
+export async function renderInbox(change = null) {
   const container = document.getElementById("inbox-content");
   if (!container) return;
-  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, change);
   if (!items) return;
 
   if (items.length === 0) {

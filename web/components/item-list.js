@@ -10,11 +10,12 @@
 // a refresh that draws new cards in its place.
 
 import { completeItem, deleteItem, hardDeleteItem, openItem, pickFile, relocateFile, restoreItem } from "../api.js";
-import { announceItemsChanged } from "../state.js";
+import { announceItemChanged, announceItemsChanged } from "../state.js";
 import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { sortedByKey } from "../utils/sorting.js";
 import { windowList } from "../utils/windowed-list.js";
 import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
@@ -103,14 +104,15 @@ function metaTag(item, completedMode) {
 /** Completes the item and offers to undo it. */
 export async function markItemDone(item) {
   const earlier = await readBeforeChange(item);
+  let done;
   try {
-    await completeItem(item.id);
+    done = await completeItem(item.id);
   } catch (reason) {
     showToast(String(reason), "error");
     return;
   }
   showToast(TEXT_DONE_TOAST, "success", UNDO_DURATION_MS, undoAction(earlier));
-  announceItemsChanged();
+  announceItemChanged(done);
 }
 
 /**
@@ -284,14 +286,7 @@ export function renderItemCard(item, viewName, { deleteForGood = COMPLETED_VIEWS
  * same moment keep their order.
  */
 export function newestFirst(items) {
-  const created = (item) => {
-    const time = Date.parse(item.created_at);
-    return Number.isNaN(time) ? -Infinity : time;
-  };
-  return [...items].sort((a, b) => {
-    const [ta, tb] = [created(a), created(b)];
-    return ta === tb ? 0 : ta < tb ? 1 : -1;
-  });
+  return sortedByKey(items, (item) => Date.parse(item.created_at), { descending: true, missing: -Infinity });
 }
 
 /**

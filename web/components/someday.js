@@ -1,6 +1,7 @@
 // Someday: items put aside without a deadline, grouped by what they are for
-// (to watch, to read, ...). Every call redraws from a fresh read, and the
-// call whose read completes last decides what is shown.
+// (to watch, to read, ...). Every call redraws from a fresh read (after a
+// change the page made to one item, from the last read brought up to date),
+// and the call whose read completes last decides what is shown.
 
 import { el } from "../utils/dom.js";
 import { guessCategory } from "../utils/file-utils.js";
@@ -91,11 +92,14 @@ function emptySomeday() {
   return emptyState(ICONS["someday-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
-/** Draws Someday into `someday-content`. */
-export async function renderSomeday() {
+/**
+ * Draws Someday into `someday-content`. `change`: the one item the page changed, if any
+ * (see loadSourceList).
+ */
+export async function renderSomeday(change = null) {
   const container = document.getElementById("someday-content");
   if (!container) return;
-  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, change);
   if (!items) return;
 
   if (items.length === 0) {

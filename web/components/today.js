@@ -1,12 +1,14 @@
-// The Today view: what has come back or is due today, on a timeline of the
-// day — long overdue, waiting now, later today — and, last, what was
-// finished today. Every call redraws from a fresh read, and the call whose
-// read completes last decides what is shown.
+// The Today view: what has come back or is due today, on a timeline of the day
+// — long overdue, waiting now, later today — and, last, what was finished
+// today. Every call redraws from a fresh read (after a change the page made to
+// one item, from the last read brought up to date), and the call whose read
+// completes last decides what is shown.
 
 import { store } from "../store.js";
-import { DAY_MS, categorizeItem, sameLocalDay } from "../utils/date-utils.js";
+import { DAY_MS, sameLocalDay } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { sortedByKey } from "../utils/sorting.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
@@ -31,7 +33,7 @@ const instant = (moment) => Date.parse(moment);
  * moment keep the order they were given in.
  */
 export function groupToday(items, now) {
-  const sorted = [...items].sort((a, b) => instant(returnTime(a)) - instant(returnTime(b)));
+  const sorted = sortedByKey(items, (item) => instant(returnTime(item)));
   const overdue = [];
   const waitingNow = [];
   const laterToday = [];
@@ -46,7 +48,7 @@ export function groupToday(items, now) {
 }
 
 /**
- * The items of the whole list finished on the local date of `now`, most
+ * The items of a list finished on the local date of `now`, most
  * recently finished first; equal times keep the order they were given in.
  */
 export function doneToday(all, now) {
@@ -71,20 +73,26 @@ function emptyToday() {
   return emptyState(ICONS.snooze(), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB);
 }
 
-/** Draws Today into `today-content`. */
-export async function renderToday() {
+/**
+ * Draws Today into `today-content`. `change`: the one item the page changed, if any
+ * (see loadSourceList).
+ */
+export async function renderToday(change = null) {
   const container = document.getElementById("today-content");
   if (!container) return;
-  const all = await loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
-  if (!all) return;
-  const items = all.filter((item) => categorizeItem(item) === VIEW);
+  // Both reads are queued together; the native side answers them in turn.
+  const [items, finishedToday] = await Promise.all([
+    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, VIEW, change),
+    loadSourceList(container, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, "done_today", change),
+  ]);
+  if (!items || !finishedToday) return;
   store.set("items", items);
 
   // One reading of the clock decides every group, so an item cannot fall
   // between two of them while the view is drawn.
   const now = Date.now();
   const { overdue, waitingNow, laterToday } = groupToday(items, now);
-  const finished = doneToday(all, now);
+  const finished = doneToday(finishedToday, now);
   if (items.length === 0 && finished.length === 0) {
     container.replaceChildren(emptyToday());
     return;

@@ -1,11 +1,13 @@
-// The Upcoming view: everything scheduled for a later day, counted in a
-// strip and drawn on the timeline by how far ahead it lies. Every call
-// redraws from a fresh read, and the call whose read completes last decides
-// what is shown.
+// The Upcoming view: everything scheduled for a later day, counted in a strip
+// and drawn on the timeline by how far ahead it lies. Every call redraws from
+// a fresh read (after a change the page made to one item, from the last read
+// brought up to date), and the call whose read completes last decides what is
+// shown.
 
 import { getDateGroup } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { sortedByKey } from "../utils/sorting.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { renderItemCard } from "./item-list.js";
 import { fitTimeLabels, renderTimeline, returnTime } from "./timeline.js";
@@ -33,8 +35,7 @@ const GROUPS = [TEXT_TOMORROW, TEXT_THIS_WEEK, TEXT_NEXT_WEEK, TEXT_LATER];
  */
 export function groupUpcoming(items) {
   const byGroup = new Map(GROUPS.map((group) => [group, []]));
-  const instant = (item) => Date.parse(returnTime(item));
-  const sorted = [...items].sort((a, b) => instant(a) - instant(b));
+  const sorted = sortedByKey(items, (item) => Date.parse(returnTime(item)));
   for (const item of sorted) byGroup.get(getDateGroup(returnTime(item)))?.push(item);
   return [...byGroup];
 }
@@ -70,11 +71,14 @@ function emptyUpcoming() {
   return emptyState(ICONS["upcoming-empty"](), TEXT_EMPTY_TITLE, TEXT_EMPTY_SUB, button);
 }
 
-/** Draws Upcoming into `upcoming-content`. */
-export async function renderUpcoming() {
+/**
+ * Draws Upcoming into `upcoming-content`. `change`: the one item the page changed, if any
+ * (see loadSourceList).
+ */
+export async function renderUpcoming(change = null) {
   const container = document.getElementById("upcoming-content");
   if (!container) return;
-  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED);
+  const items = await loadCategoryItems(container, VIEW, TEXT_READ_FAILED_LOG, TEXT_READ_FAILED, change);
   if (!items) return;
 
   if (items.length === 0) {

@@ -179,14 +179,6 @@ export function sampleItems(now = new Date()) {
 
 // ---- The native view rules, over the samples -----------------------------
 
-function dayBounds(now) {
-  const start = new Date(now.getTime());
-  start.setHours(0, 0, 0, 0);
-  const end = new Date(now.getTime());
-  end.setHours(23, 59, 59, 0);
-  return { start: start.getTime(), end: end.getTime() };
-}
-
 const instant = (text) => (text ? Date.parse(text) : NaN);
 
 // Stored time texts sort as text, with nulls first in ascending order.
@@ -198,45 +190,59 @@ function byText(field, direction) {
   };
 }
 
-function views(now) {
-  const { start, end } = dayBounds(now);
-  const scheduled = (item) => item.status === "scheduled";
-  return {
-    all: { keep: (item) => item.status !== "deleted", order: byText("updated_at", -1) },
-    inbox: { keep: (item) => item.status === "inbox", order: byText("created_at", -1) },
-    done: { keep: (item) => item.status === "done", order: byText("created_at", -1) },
-    today: {
-      keep: (item) =>
-        scheduled(item) &&
-        (instant(item.scheduled_at) <= end ||
-          (instant(item.snoozed_until) >= start && instant(item.snoozed_until) <= end)),
-      order: byText("scheduled_at", 1),
-    },
-    upcoming: { keep: (item) => scheduled(item) && instant(item.scheduled_at) > end, order: byText("scheduled_at", 1) },
-    someday: {
-      keep: (item) =>
-        (item.status === "inbox" || scheduled(item)) &&
-        (item.category === "someday" || (item.scheduled_at === null && item.status === "inbox")),
-      order: byText("created_at", -1),
-    },
-  };
+const CATEGORIES = new Set(["inbox", "today", "upcoming", "someday"]);
+
+function keepOf(view, now) {
+  if (view === "all") return (item) => item.status !== "deleted";
+  if (view === "done") return (item) => item.status === "done";
+  if (view === "done_today") {
+    const today = new Date(now.getTime()).toDateString();
+    return (item) =>
+      item.status === "done" && !Number.isNaN(instant(item.completed_at)) && new Date(item.completed_at).toDateString() === today;
+  }
+  if (CATEGORIES.has(view)) return (item) => item.status !== "deleted" && categorizeItem(item) === view;
+  return null;
+}
+
+// Each view's own order unless another is asked for; equal places in the
+// full list's order (last changed first).
+function orderOf(view, order) {
+  const changed = byText("updated_at", -1);
+  const own = { inbox: "created", today: "return", upcoming: "return", done: "created" };
+  const chosen = order ?? own[view] ?? "changed";
+  if (view === "done_today" && order === null) return (a, b) => instant(b.completed_at) - instant(a.completed_at);
+  if (chosen === "return") {
+    const back = (item) => instant(item.snoozed_until || item.scheduled_at);
+    return (a, b) => back(a) - back(b) || changed(a, b);
+  }
+  if (chosen === "created") return (a, b) => instant(b.created_at) - instant(a.created_at) || changed(a, b);
+  return changed;
+}
+
+/**
+ * One native view's answer over `items`, by the native side's rules: "all",
+ * "done", "done_today" or a sidebar category (the items the counts count in
+ * it), in the view's own order or, with `order`, by return time ("return")
+ * or last change ("changed"), at most `limit` of them.
+ * Undefined for a view the native side does not know.
+ */
+export function viewAnswer(items, { view, limit = null, order = null }, now = new Date()) {
+  const keep = keepOf(view, now);
+  if (!keep) return undefined;
+  const kept = items.filter(keep).sort(orderOf(view, order));
+  return limit === null ? kept : kept.slice(0, limit);
 }
 
 /**
  * The samples of one native view name, answered after a short delay as a
  * native call would be. Rejects like the native side for unknown names.
  */
-export function mockGetItems(view) {
+export function mockGetItems(view, options = {}) {
   return new Promise((resolve, reject) => {
     setTimeout(() => {
-      const now = new Date();
-      const known = views(now);
-      const rule = Object.hasOwn(known, view) ? known[view] : null;
-      if (!rule) {
-        reject(`Unknown view: ${view}`);
-        return;
-      }
-      resolve(sampleItems(now).filter(rule.keep).sort(rule.order));
+      const answer = viewAnswer(sampleItems(new Date()), { view, ...options });
+      if (answer === undefined) reject(`Unknown view: ${view}`);
+      else resolve(answer);
     }, MOCK_DELAY_MS);
   });
 }
@@ -246,8 +252,13 @@ export function mockGetItems(view) {
  * in the one category the page puts it in, done items as "done".
  */
 export function mockViewCounts() {
+  return countsOf(sampleItems(new Date()));
+}
+
+/** The five counts of `items`, as the native side counts them. */
+export function countsOf(items) {
   const counts = { inbox: 0, today: 0, upcoming: 0, someday: 0, done: 0 };
-  for (const item of sampleItems(new Date())) {
+  for (const item of items) {
     if (item.status === "deleted") continue;
     const category = categorizeItem(item);
     counts[category === "history" ? "done" : category] += 1;

@@ -14,7 +14,8 @@ namespace {
 // Where the build put the pages in the program's resources.
 constexpr std::string_view RESOURCE_ROOT = QUORVEL_WEB_RESOURCE_ROOT;
 
-void finish(WebKitURISchemeRequest* request, GBytes* body, guint status, char const* reason, std::string_view type)
+void finish(WebKitURISchemeRequest* request, GBytes* body, guint status, char const* reason, std::string_view type,
+    bool once = false)
 {
     g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
     g_autoptr(WebKitURISchemeResponse) response
@@ -24,6 +25,8 @@ void finish(WebKitURISchemeRequest* request, GBytes* body, guint status, char co
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy", std::string(CONTENT_SECURITY_POLICY).c_str());
     soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
+    if (once)
+        soup_message_headers_append(headers, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
 }
@@ -35,12 +38,28 @@ void not_found(WebKitURISchemeRequest* request)
     finish(request, bytes, 404, "Not Found", "text/plain");
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer)
+// A long answer, handed over once to the view whose page asked for it; its
+// text is streamed as it is, never copied.
+void serve_answer(WebKitURISchemeRequest* request, std::string_view token, Shell::Impl& shell)
+{
+    auto answer = shell.large_answers.claim(token, answer_owner(webkit_uri_scheme_request_get_web_view(request)));
+    if (!answer)
+        return not_found(request);
+    auto* held = new std::string(std::move(*answer));
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        held->data(), held->size(), +[](gpointer text) { delete static_cast<std::string*>(text); }, held);
+    finish(request, bytes, 200, "OK", "application/json", true);
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer shell)
 {
     // Only our one host; anything else under the scheme names nothing.
     std::string_view const uri = webkit_uri_scheme_request_get_uri(request);
-    auto const name
-        = is_app_document(uri) ? asset_name_for_path(webkit_uri_scheme_request_get_path(request)) : std::nullopt;
+    if (!is_app_document(uri))
+        return not_found(request);
+    if (auto const token = answer_token_for_path(webkit_uri_scheme_request_get_path(request)))
+        return serve_answer(request, *token, *static_cast<Shell::Impl*>(shell));
+    auto const name = asset_name_for_path(webkit_uri_scheme_request_get_path(request));
     if (!name)
         return not_found(request);
 
@@ -54,9 +73,9 @@ void serve(WebKitURISchemeRequest* request, gpointer)
 
 } // namespace
 
-void register_app_scheme(WebKitWebContext* context)
+void register_app_scheme(WebKitWebContext* context, Shell::Impl& shell)
 {
-    webkit_web_context_register_uri_scheme(context, "app", serve, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, "app", serve, &shell, nullptr);
     // Secure, so that modules and fetch behave as on https; CORS-enabled, so
     // that module scripts load. Never "local": that stops module loading.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

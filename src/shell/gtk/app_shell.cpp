@@ -211,7 +211,7 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
     webkit_web_context_set_sandbox_enabled(impl.web_context, TRUE);
     open_folders_to_sandbox(impl.web_context, "XDG_DATA_DIRS");
     open_folders_to_sandbox(impl.web_context, "LOCPATH");
-    register_app_scheme(impl.web_context);
+    register_app_scheme(impl.web_context, impl);
     if (impl.automation) {
         webkit_web_context_set_automation_allowed(impl.web_context, TRUE);
         g_signal_connect(impl.web_context, "automation-started",

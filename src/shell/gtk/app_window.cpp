@@ -264,6 +264,13 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
 
+    // A page that goes away takes the long answers it never fetched with it.
+    g_signal_connect(m_view, "load-changed",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, AppWindow* self) {
+            if (event == WEBKIT_LOAD_STARTED)
+                self->m_shell.large_answers.forget(answer_owner(view));
+        }),
+        this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -314,6 +321,7 @@ void AppWindow::tell_compositing()
 
 AppWindow::~AppWindow()
 {
+    m_shell.large_answers.forget(answer_owner(m_view));
     cancel_pending_leave();
     if (m_window) {
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(m_window)), this);

@@ -10,11 +10,14 @@ namespace quorvel::shell::gtk {
 namespace {
 
 // The answer to one message, as a JavaScript string the page parses, or a
-// rejection with a text.
+// rejection with a text. A long answer is kept for the page to fetch from
+// the app scheme instead: the page is handed only its token.
 class ScriptReply final : public Reply {
 public:
-    ScriptReply(JSCValue* message, WebKitScriptMessageReply* reply)
-        : m_context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))))
+    ScriptReply(Shell::Impl& shell, WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)
+        : m_shell(shell)
+        , m_view(view)
+        , m_context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))))
         , m_reply(webkit_script_message_reply_ref(reply))
     {
     }
@@ -28,8 +31,13 @@ public:
 
     // Both answers are texts with their length, never C strings: a text
     // holding U+0000 reaches the page whole. The relay (bridge-relay.js)
-    // tells them apart by their first character.
-    void json_text(std::string const& text) override { answer('=', text); }
+    // and the page tell them apart by their first character.
+    void json_text(std::string text) override
+    {
+        if (text.size() < LARGE_ANSWER_BYTES)
+            return answer('=', text);
+        answer('@', m_shell.large_answers.keep(std::move(text), answer_owner(m_view)));
+    }
     void error(std::string const& text) override { answer('!', text); }
 
 private:
@@ -44,6 +52,8 @@ private:
         webkit_script_message_reply_return_value(m_reply, value);
     }
 
+    Shell::Impl& m_shell;
+    WebKitWebView* m_view;
     JSCContext* m_context;
     WebKitScriptMessageReply* m_reply;
 };
@@ -63,7 +73,7 @@ void serve_bridge_message(Shell::Impl& impl, AppWindow& window, JSCValue* value,
         text = std::string(data ? data : "", size);
     }
     shell::serve_bridge_message({ window.label(), page ? page : "" }, text, impl.context, impl.hooks, impl,
-        std::make_unique<ScriptReply>(value, reply));
+        std::make_unique<ScriptReply>(impl, window.view(), value, reply));
 }
 
 Result<void> Shell::Impl::act_on_window(std::string_view label, WindowAction action)

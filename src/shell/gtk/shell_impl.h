@@ -17,6 +17,7 @@
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shortcut.h"
 #include "shell/gtk/tray.h"
+#include "shell/large_answers.h"
 #include "shell/web_rules.h"
 #include "shell/xdg/autostart.h"
 #include "shell/xdg/notifications.h"
@@ -38,6 +39,8 @@ struct Shell::Impl final : ServiceActions {
     WebKitWebContext* web_context = nullptr;
     bool automation = false;
     std::vector<std::unique_ptr<AppWindow>> windows;
+    // Long answers waiting for their page to fetch them; main thread only.
+    LargeAnswers large_answers;
     // The launcher's id of the start that asked us forward, used by the
     // next focus request.
     std::string startup_id;
@@ -134,7 +137,13 @@ private:
 };
 
 // The `app` scheme: the asset table compiled into the program.
-void register_app_scheme(WebKitWebContext*);
+void register_app_scheme(WebKitWebContext*, Shell::Impl&);
+
+// What names a view's page to the long answers kept for it.
+inline std::uintptr_t answer_owner(WebKitWebView* view)
+{
+    return reinterpret_cast<std::uintptr_t>(view);
+}
 
 // Serves one message of a page: `value` is what the page posted.
 void serve_bridge_message(Shell::Impl&, AppWindow&, JSCValue* value, WebKitScriptMessageReply* reply);

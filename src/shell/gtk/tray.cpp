@@ -170,7 +170,15 @@ public:
     {
         if (!m_actions.today)
             return;
-        auto const today = m_actions.today();
+        // Answered later, on the main thread; by then the tray may be gone.
+        m_actions.today([this, alive = std::weak_ptr<int>(m_alive)](TrayToday today) {
+            if (alive.lock())
+                show_today(today);
+        });
+    }
+
+    void show_today(TrayToday const& today)
+    {
         set_tooltip_description(due_today_text(today.count));
 
         for (DbusmenuMenuitem* item : m_today_items)
@@ -526,6 +534,8 @@ private:
     bool m_shown = false;
     std::vector<guint> m_host_signals;
     GCancellable* m_host_query = nullptr;
+    // Held for the tray's life, for answers that arrive after it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // Today's entries at the top of the menu, with their separator.
     std::vector<DbusmenuMenuitem*> m_today_items;
     std::vector<GtkWidget*> m_today_widgets;

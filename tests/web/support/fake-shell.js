@@ -52,6 +52,21 @@ function install(postMessage) {
   attachFakeShell();
 }
 
+/**
+ * A fake shell that answers each request with the raw text `replyOf(request)`
+ * gives: "=" and JSON text, "!" and a rejection's text, or "@" and the token
+ * of a long answer for the page to fetch.
+ */
+export function installReplyingShell(replyOf) {
+  const sent = [];
+  install((text) => {
+    const request = JSON.parse(text);
+    sent.push(request);
+    return Promise.resolve(replyOf(request));
+  });
+  return sent;
+}
+
 export function installFakeShell(answer = () => null) {
   const sent = [];
   install((text) => {

@@ -12,6 +12,7 @@ import { readFileSync } from "node:fs";
 import { JSDOM } from "jsdom";
 
 import { answerFrom, attachFakeShell, commandName, installFakeShell } from "./fake-shell.js";
+import { countsOf, viewAnswer } from "../../../web/utils/mock-data.js";
 
 /**
  * Installs a fresh page holding `body` (markup; empty by default) as `window`
@@ -124,9 +125,15 @@ export function answerCommands(table = {}) {
   return installFakeShell((request) => answerFrom(table, request));
 }
 
-/** A fake shell whose only answer is `items` to a read of every item; any other read fails the test. */
+/**
+ * A fake shell that holds `items` as the native side would: each view's read
+ * answers that view's items by the native rules, and the counts are theirs.
+ */
 export function serve(items) {
-  return answerCommands({ get_items: ({ view }) => (view === "all" ? items : assert.fail(`read of ${view}`)) });
+  return answerCommands({
+    get_items: (args) => viewAnswer(items, args) ?? assert.fail(`read of ${args.view}`),
+    get_view_counts: () => countsOf(items),
+  });
 }
 
 /** The commands a list of requests named, in order. */
