@@ -137,11 +137,17 @@ export function windowList(
   let extraPerItem = 0;
 
   const stride = (index) => strides.get(ids[index]) ?? averageStride();
+  // Asked for every item not yet measured, so worked out once per change of
+  // the measurements rather than once per item.
+  let average = null;
   function averageStride() {
     if (strides.size === 0) return estimate;
-    let sum = 0;
-    for (const value of strides.values()) sum += value;
-    return sum / strides.size;
+    if (average === null) {
+      let sum = 0;
+      for (const value of strides.values()) sum += value;
+      average = sum / strides.size;
+    }
+    return average;
   }
 
   function partOf(index) {
@@ -272,6 +278,7 @@ export function windowList(
         }
       }
     }
+    average = null;
     if (extraCount > 0) extraPerItem = extraSum / extraCount;
   }
 
@@ -307,7 +314,10 @@ export function windowList(
     if (stopped || (!host.isConnected && scrollNode)) return;
     // Heights measured at another width say little of this one.
     const width = scrollNode && host.isConnected ? metrics.viewport(scrollNode).width : undefined;
-    if (width !== undefined && lastWidth !== undefined && width !== lastWidth) strides.clear();
+    if (width !== undefined && lastWidth !== undefined && width !== lastWidth) {
+      strides.clear();
+      average = null;
+    }
     if (width !== undefined) lastWidth = width;
     // Where on screen the item the eye is on should stay. The last update's
     // anchor is held to where it lay in the content then, less what the user
