@@ -173,6 +173,9 @@ function showErrorState(message, error) {
 // after a later navigation has started is dropped, so the last navigation
 // always decides what the main area shows.
 let navigationCount = 0;
+// The view a navigation has just written into the fragment: the change
+// event that follows is its own, not a new navigation.
+let fragmentSetFor = null;
 
 async function showCompletedList(view, navigation) {
   let items;
@@ -209,8 +212,11 @@ export async function navigateTo(view, { refresh = false, change = null } = {}) 
   const navigation = navigationCount;
 
   store.set("currentView", view);
-  // A changed fragment navigates once more, to the same view.
-  if (fragmentView() !== view) location.hash = view;
+  // The fragment follows; the change it makes must not draw the view again.
+  if (fragmentView() !== view) {
+    fragmentSetFor = view;
+    location.hash = view;
+  }
 
   if (refresh) refreshInspector();
   else closeInspector();
@@ -348,7 +354,10 @@ function wireNavigation() {
     navigateTo(entry.dataset.view);
   });
   window.addEventListener("hashchange", () => {
-    navigateTo(fragmentView() || DEFAULT_VIEW);
+    const view = fragmentView() || DEFAULT_VIEW;
+    const ours = view === fragmentSetFor;
+    fragmentSetFor = null;
+    if (!ours) navigateTo(view);
   });
 }
 

@@ -52,8 +52,9 @@ const app = await import("../../web/app.js");
 const { store } = await import("../../web/store.js");
 const { appState } = await import("../../web/state.js");
 await until(() => byId("inbox-content").querySelector(".item-card") && byId("badge-inbox").textContent, "the first Inbox");
-// Let the fragment's own navigation finish too.
-await until(() => itemReads("inbox").length >= 2, "the second Inbox read");
+// The fragment the first navigation writes must not draw the view again.
+await settle();
+const startReads = itemReads("inbox").length;
 
 beforeEach(async () => {
   shell.holdWhen = () => false;
@@ -73,6 +74,7 @@ describe("start-up", () => {
     assert.deepEqual(visibleSections(), ["inbox-view"]);
     assert.deepEqual([...document.querySelectorAll(".nav-item.active")].map((n) => n.id), ["nav-inbox"]);
     assert.equal(document.documentElement.dataset.ready, "true");
+    assert.equal(startReads, 1, "the Inbox is read once at start");
   });
 
   test("shows the native counts: four badges, zero shown as nothing, done stored as history", () => {
@@ -177,14 +179,14 @@ describe("a completed-list read that arrives after a later navigation began", ()
     shell.holdWhen = (request) => request.command === "get_items" && request.args.view === "done";
   };
 
-  // Navigating from the Inbox changes the fragment, so History is read twice.
+  // History asked for twice, the first read still out when the second starts.
   async function startHistory() {
     await app.navigateTo("inbox");
     holdHistoryReads();
-    const first = app.navigateTo("history");
+    const both = Promise.all([app.navigateTo("history"), app.navigateTo("history")]);
     await until(() => held.length === 2, "both History reads");
     // Wrapped, so that returning it does not wait for it.
-    return { first };
+    return { first: both };
   }
 
   for (const [what, lateAnswer] of [["items", DONE], ["a failure", new Error("Database is locked")]]) {
@@ -205,7 +207,7 @@ describe("a completed-list read that arrives after a later navigation began", ()
     });
   }
 
-  test("of the fragment's two calls, the later one decides", async () => {
+  test("of two navigations to it, the later one decides", async () => {
     const { first } = await startHistory();
     const [older, newer] = held.splice(0);
     newer.release([]);
