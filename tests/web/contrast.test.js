@@ -167,3 +167,22 @@ for (const [theme, tokens] of Object.entries(THEMES)) {
     assert.deepEqual(Object.fromEntries(failures), {});
   });
 }
+
+// The ring on the item the keys are on is a graphic that must be told from
+// what lies around it: 3:1 against every ground (WCAG's non-text contrast).
+const NON_TEXT = 3;
+
+test("focused cards and rows wear the focus ring's token", () => {
+  const ringed = rules.filter((rule) => /outline/.test(rule.body) && declarations(rule.body).get("outline")?.includes("var(--focus-ring)"));
+  const where = ringed.flatMap((rule) => selectors(rule));
+  for (const selector of [".item-card:focus-visible", ".all-row:focus-visible"]) assert.ok(where.includes(selector), selector);
+});
+
+for (const [theme, tokens] of Object.entries(THEMES)) {
+  test(`${theme}: the focus ring stands out ${NON_TEXT}:1 from every ground`, () => {
+    const ring = colour("var(--focus-ring)", tokens);
+    assert.ok(ring, "the ring's colour is read");
+    const weak = GROUNDS.map((token) => [token, contrast(ring, colour(`var(${token})`, tokens))]).filter(([, ratio]) => ratio < NON_TEXT);
+    assert.deepEqual(weak, []);
+  });
+}

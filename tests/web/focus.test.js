@@ -1,6 +1,7 @@
 // Focus that follows the user: a sheet opened from a card takes the focus,
 // keeps Tab inside, and gives it back to the same control of the same item
-// after the card was redrawn, or to the list when the item is gone; the item
+// after the card was redrawn, or to the item now in its place when the item
+// is gone; the item
 // menu opens from the keyboard on the focused card and is walked with the
 // arrow keys.
 /* global document */
@@ -62,7 +63,7 @@ describe("a sheet opened from a card", () => {
   const returns = [
     ["the card is still there", () => {}, (opener) => opener],
     ["the card was redrawn", () => renderItemList(ITEMS, "inbox"), (opener) => card("a").querySelector(`[data-action="${opener.dataset.action}"]`)],
-    ["the item is gone", () => renderItemList(ITEMS.slice(1), "inbox"), () => document.getElementById("item-list-container")],
+    ["the item is gone", () => renderItemList(ITEMS.slice(1), "inbox"), () => card("b")],
   ];
   for (const [when, change, expected] of returns) {
     test(`gives the focus back on Escape when ${when}`, () => {
@@ -101,7 +102,8 @@ describe("the item menu from the keyboard", () => {
   }
 
   test("the Menu key where no item is focused opens nothing", () => {
-    document.body.focus();
+    // The redraw before each test gives the focus back to the card it was on.
+    document.activeElement.blur();
     press("ContextMenu", document.body);
     assert.equal(menu().hidden, true);
   });

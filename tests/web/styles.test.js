@@ -48,6 +48,7 @@ const COLOUR_TOKENS = [
   ["--border-subtle", "#EBEBE8", "#252521"],
   ["--border-input", "#D5D5D1", "#3C3C37"],
   ["--border-focus", "var(--accent)", "var(--accent)"],
+  ["--focus-ring", "var(--accent-strong)", "var(--accent)"],
   ["--text-primary", "#171714", "#F5F4F0"],
   ["--text-secondary", "#5C5D58", "#999A94"],
   ["--text-tertiary", "#6B6C67", "#8B8C88"],

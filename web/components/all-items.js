@@ -13,6 +13,7 @@ import { categorizeItem, formatDateAndTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getTypeIcon, typeName } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { walkList } from "../utils/list-walk.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
@@ -61,6 +62,7 @@ const TEXT_MARKED_DONE = (count) => `Marked ${counted(count, "item", "items")} d
 const TEXT_DELETED = (count) => `Deleted ${counted(count, "item", "items")}.`;
 
 const COLUMN_COUNT = 6;
+const VIEW = "all";
 
 // Each select's options as [value, label]; the first is the starting choice.
 const TYPE_CHOICES = [["all", TEXT_TYPE_ALL], ["file", TEXT_TYPE_FILE], ["link", TEXT_TYPE_LINK], ["task", TEXT_TYPE_TASK]];
@@ -328,7 +330,9 @@ function table(headBox) {
   );
   const body = el("tbody", "");
   body.id = "all-table-body";
-  return { node: el("div", "table-container", el("table", "all-table", head, body)), body };
+  const tableNode = el("table", "all-table", head, body);
+  tableNode.setAttribute("aria-labelledby", "view-title");
+  return { node: el("div", "table-container", tableNode), table: tableNode, body };
 }
 
 /** Draws the view into `all-content`. */
@@ -385,7 +389,7 @@ export async function renderAllItems() {
   );
 
   const headBox = checkBox(TEXT_SELECT_SHOWN);
-  const { node: tableNode, body } = table(headBox);
+  const { node: tableNode, table: rowsTable, body } = table(headBox);
 
   let shown = [];
   const selectedRows = () => shown.filter((item) => selected.has(item.id));
@@ -415,9 +419,16 @@ export async function renderAllItems() {
     } else {
       body.replaceChildren(...shown.map((item) => row(item, openRow)));
     }
+    walkList(rowsTable, { name: VIEW, table: true });
     showSelection();
   }
 
+  // Space on a focused row ticks its box, as a click on the box does.
+  body.addEventListener("keydown", (event) => {
+    if (event.key !== " " || event.ctrlKey || event.altKey || event.metaKey || !event.target.matches?.(".all-row")) return;
+    event.preventDefault();
+    event.target.querySelector(".all-check")?.click();
+  });
   body.addEventListener("change", (event) => {
     const box = event.target;
     if (!box.matches?.(".all-check") || !box.dataset.id) return;

@@ -216,6 +216,7 @@ function draw() {
     return;
   }
   let index = 0;
+  const size = String(selectableEntries().length);
   const rows = entries.map((entry) => {
     if (entry.heading) return el("div", "cp-heading", entry.heading);
     const row = entry.action ? commandRow(entry.action) : itemRow(entry.item);
@@ -224,6 +225,9 @@ function draw() {
     row.dataset.index = String(index);
     row.setAttribute("role", "option");
     row.setAttribute("aria-selected", String(selected));
+    // Headings lie between the options; each is told its place among them all.
+    row.setAttribute("aria-setsize", size);
+    row.setAttribute("aria-posinset", String(index + 1));
     if (selected) row.classList.add("selected");
     index += 1;
     return row;

@@ -11,6 +11,7 @@ import { categorizeItem } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getTypeIcon } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { walkList } from "../utils/list-walk.js";
 import { counted } from "../utils/wording.js";
 import { drawCards, renderItemCard } from "./item-list.js";
 import { pendingFromPickedFile } from "./quick-add.js";
@@ -110,8 +111,15 @@ function tile(label, dotLook, items) {
   return el("div", "home-tile", dot, text, el("div", "home-tile-icons", ...typeIcons(items, TILE_ICONS)));
 }
 
+// A list inside names itself by the group's heading.
 function group(heading, headingClass, ...content) {
-  return el("section", "item-group", el("h2", `item-group-header ${headingClass}`, heading), ...content);
+  const title = el("h2", `item-group-header ${headingClass}`, heading);
+  const list = content.find((node) => node.walk);
+  if (list) {
+    title.id = `${list.id}-title`;
+    list.setAttribute("aria-labelledby", title.id);
+  }
+  return el("section", "item-group", title, ...content);
 }
 
 function emptyBox(text, className) {
@@ -122,7 +130,7 @@ function cardList(id, density, items) {
   const list = drawCards(el("div", "home-card-list"), items, VIEW);
   list.id = id;
   list.dataset.density = density;
-  return list;
+  return walkList(list, { name: id });
 }
 
 function waitingForYou(today) {
@@ -206,6 +214,7 @@ function nextReturn(upcoming) {
     upcoming.length ? renderItemCard(upcoming[0], VIEW) : el("p", "home-next-empty", TEXT_NOTHING_SCHEDULED),
   );
   box.id = "home-next-return";
+  if (upcoming.length) walkList(box, { name: box.id });
   return group(TEXT_NEXT_RETURN, "home-heading-minor", box);
 }
 

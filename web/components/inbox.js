@@ -6,6 +6,7 @@
 import { DAY_MS } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
+import { walkList } from "../utils/list-walk.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { drawCards, newestFirst } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
@@ -44,7 +45,11 @@ function section(id, title, items) {
     node.hidden = true;
     return node;
   }
-  node.append(el("h2", "view-section-title", title), drawCards(el("div", "inbox-cards"), items, VIEW));
+  const heading = el("h2", "view-section-title", title);
+  heading.id = `${id}-title`;
+  node.append(heading, drawCards(el("div", "inbox-cards"), items, VIEW));
+  node.setAttribute("role", "group");
+  node.setAttribute("aria-labelledby", heading.id);
   return node;
 }
 
@@ -78,5 +83,7 @@ export async function renderInbox() {
     section("inbox-needs-decision", single ? TEXT_UNSCHEDULED : TEXT_NEEDS_DECISION, needsDecision),
     section("inbox-recently-added", single ? TEXT_UNSCHEDULED : TEXT_RECENTLY_ADDED, recentlyAdded),
   );
+  // Both sections are one list.
+  walkList(sections, { name: VIEW, labelledBy: "view-title" });
   container.replaceChildren(header, sections);
 }

@@ -15,6 +15,7 @@ import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon, isWebAddress, typeName } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { walkList } from "../utils/list-walk.js";
 import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
@@ -370,4 +371,5 @@ export function renderItemList(items, viewName) {
   const inner = document.getElementById("item-list-inner");
   if (!inner) return;
   drawCards(inner, newestFirst(items), viewName);
+  walkList(inner, { name: viewName, labelledBy: "view-title" });
 }

@@ -5,6 +5,7 @@
 import { el } from "../utils/dom.js";
 import { guessCategory } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
+import { walkList } from "../utils/list-walk.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { openInspector } from "./inspector.js";
@@ -50,8 +51,12 @@ export function groupItems(items) {
 function category(group, members) {
   const cards = drawCards(el("div", "someday-cards"), members, VIEW);
   cards.dataset.density = "compact";
-  const cell = el("div", "someday-category", el("h2", "view-section-title", group), cards);
+  const heading = el("h2", "view-section-title", group);
+  heading.id = `someday-group-${group.toLowerCase()}`;
+  const cell = el("div", "someday-category", heading, cards);
   cell.dataset.group = group;
+  cell.setAttribute("role", "group");
+  cell.setAttribute("aria-labelledby", heading.id);
   return cell;
 }
 
@@ -99,5 +104,7 @@ export async function renderSomeday() {
 
   const grid = el("div", "someday-grid", ...groupItems(items).map(([group, members]) => category(group, members)));
   grid.id = "someday-grid";
+  // Every group is part of the one list.
+  walkList(grid, { name: VIEW, labelledBy: "view-title" });
   container.replaceChildren(header(container, items), grid);
 }

@@ -6,6 +6,7 @@
 
 import { formatDayOf, formatTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
+import { walkList } from "../utils/list-walk.js";
 
 /** When an item comes back: its snooze time when set, else its scheduled time. */
 export function returnTime(item) {
@@ -42,15 +43,20 @@ function entry(item, group) {
   return wrapper;
 }
 
-function drawGroup(group) {
+function drawGroup(group, headingId) {
+  const marker = el("div", "timeline-marker", group.label);
+  marker.id = headingId;
   const node = el(
     "div",
     group.danger ? "timeline-group timeline-danger" : "timeline-group",
-    el("div", "timeline-marker", group.label),
+    marker,
     el("div", "timeline-dot"),
     el("div", "timeline-items", ...group.items.map((item) => entry(item, group))),
   );
   node.dataset.group = group.label;
+  // A group of the one list the timeline is, named by its marker.
+  node.setAttribute("role", "group");
+  node.setAttribute("aria-labelledby", headingId);
   return node;
 }
 
@@ -61,8 +67,11 @@ function drawGroup(group) {
  * given, and one without items draws nothing at all.
  */
 export function renderTimeline(id, groups) {
-  const timeline = el("div", "upcoming-timeline", ...groups.filter((group) => group.items.length > 0).map(drawGroup));
+  const drawn = groups.filter((group) => group.items.length > 0);
+  const timeline = el("div", "upcoming-timeline", ...drawn.map((group, index) => drawGroup(group, `${id}-group-${index}`)));
   timeline.id = id;
+  // One list across the groups, walked from the first card to the last.
+  walkList(timeline, { name: id, labelledBy: "view-title" });
   return timeline;
 }
 
