@@ -59,13 +59,12 @@ async function at(view) {
   await settle();
 }
 
-// The element that shows the item in the view on screen, focused as a
-// keyboard user reaches it; answers it.
+// The element that shows the item in the view on screen, focused as the
+// list's arrows leave it; answers it.
 function focusItem(id) {
   const node = [...document.querySelectorAll(".item-card, .all-row")].find((element) => element.dataset.id === id && !element.closest("[hidden]"));
-  const target = node.tabIndex >= -1 && node.matches("[tabindex]") ? node : node.querySelector("button, input");
-  target.focus();
-  assert.ok(node.contains(document.activeElement), "the item has the focus");
+  node.focus();
+  assert.equal(document.activeElement, node, "the item has the focus");
   return node;
 }
 
@@ -125,6 +124,24 @@ describe("a key on a focused card does what its button does", () => {
       assert.deepEqual([store.get("snoozeItemId"), store.get("snoozeMode")], [item.id, mode]);
       assert.ok(byId("snooze-modal").contains(document.activeElement), "the sheet has the focus");
       press("Escape", document.activeElement);
+    });
+  }
+
+  for (const view of ["inbox", "all"]) {
+    test(`Enter on a focused ${view === "all" ? "row" : "card"} opens the drawer on its item; on one of its buttons, the button's own`, async () => {
+      await at(view);
+      const node = focusItem(LINK.id);
+      press("Enter", node);
+      assert.equal(byId("inspector-panel").classList.contains("open"), true);
+      assert.equal(byId("inspector-item-title").value, LINK.title);
+      assert.equal(document.activeElement, byId("inspector-item-title"), "the drawer has the focus");
+      press("Escape", document.activeElement);
+      assert.equal(document.activeElement, node, "back on the item");
+      if (view === "inbox") {
+        node.querySelector("[data-action='snooze']").focus();
+        assert.equal(press("Enter", document.activeElement).defaultPrevented, false, "left to the button");
+        assert.equal(byId("inspector-panel").classList.contains("open"), false);
+      }
     });
   }
 

@@ -9,10 +9,8 @@
 // `/` are their own, and the rest carry Ctrl. `d` is the checkbox: it marks
 // an item done, and restores a finished one.
 
+import { focusedItemElement } from "../utils/list-walk.js";
 import { itemActions } from "./item-list.js";
-
-// What a key acts on: a card of any view, a library row.
-const ITEM_ELEMENTS = ".item-card, .all-row";
 
 /** The keys, as the overlay lists them: [keys, what they do]. */
 export const ITEM_KEY_LIST = Object.freeze([
@@ -35,13 +33,6 @@ const KEYS = new Map([
   ["o", ["open"]],
   ["c", ["copy"]],
 ]);
-
-/** The card or row the focus is on or in, or null. */
-export function focusedItemElement(doc) {
-  const active = doc.activeElement;
-  if (!active || active === doc.body) return null;
-  return active.closest?.(ITEM_ELEMENTS) ?? null;
-}
 
 /**
  * Acts on the item focused in `doc` for a key pressed without Ctrl, Alt or
