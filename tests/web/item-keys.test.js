@@ -48,6 +48,8 @@ installMainDocument();
 const byId = (id) => document.getElementById(id);
 
 await import("../../web/app.js");
+// The document loads the menu's module on its own.
+await import("../../web/components/context-menu.js");
 const { store } = await import("../../web/store.js");
 const { formatRelativeDate } = await import("../../web/utils/date-utils.js");
 await until(() => document.documentElement.dataset.ready === "true", "the frame");
@@ -185,6 +187,44 @@ describe("no key fires", () => {
     await settle();
     assert.deepEqual(sentAfter(start), []);
   });
+});
+
+describe("every layer opened from a focused card gives the focus back to it, also after the list redrew", () => {
+  // what opens it (keys on the focused card), the layer, the view
+  const LAYERS = [
+    ["s", () => byId("snooze-modal"), "inbox"],
+    ["r", () => byId("snooze-modal"), "all"],
+    ["Enter", () => byId("inspector-panel"), "inbox"],
+    ["ContextMenu", () => byId("context-menu"), "inbox"],
+    ["ContextMenu", () => byId("context-menu"), "all"],
+    ["?", () => byId("shortcuts-modal"), "inbox"],
+    ["/", () => byId("command-palette-modal"), "inbox"],
+    ["n+Ctrl", () => byId("quick-add-modal"), "all"],
+  ];
+  for (const [key, layer, view] of LAYERS) {
+    for (const redraw of [false, true]) {
+      test(`${key} in ${view}${redraw ? ", the list redrawn meanwhile" : ""}`, async () => {
+        await at(view);
+        const item = view === "all" ? LATER : LINK;
+        focusItem(item.id);
+        const [name, ctrl] = key.split("+");
+        press(name, document.activeElement, { ctrlKey: ctrl === "Ctrl" });
+        await until(() => layer().contains(document.activeElement), "the layer has the focus");
+        if (redraw) {
+          const before = document.querySelector(`[data-id="${item.id}"]:not([hidden])`);
+          const { refreshCurrentView } = await import("../../web/app.js");
+          await refreshCurrentView();
+          await settle();
+          assert.notEqual(document.querySelector(`#${view}-view [data-id="${item.id}"]`), before, "a new element for the item");
+        }
+        press("Escape", document.activeElement);
+        await settle();
+        const now = document.activeElement;
+        assert.equal(now.dataset.id, item.id, "the same item");
+        assert.ok(now.matches(".item-card, .all-row") && now.isConnected, "its element on screen");
+      });
+    }
+  }
 });
 
 describe("names", () => {
