@@ -14,7 +14,7 @@ import { query } from "./support/helpers.mjs";
 import { makeLibrary } from "./support/library.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { waitForToast, waitOnPage } from "./support/views.mjs";
+import { shoot, waitForToast, waitOnPage } from "./support/views.mjs";
 import { findWindow, xdotool } from "./support/x11.mjs";
 
 const profile = makeProfile("item-keys");
@@ -29,14 +29,19 @@ before(async () => {
   window = findWindow("Quorvel", app.pid);
   assert.ok(window, "the main window");
   xdotool("windowmove", window.id, 0, 0);
-  xdotool("windowsize", window.id, 1440, 1000);
-  await waitOnPage(app, `return window.innerWidth === 1440 && window.innerHeight === 1000;`, "1440 x 1000");
-  window = findWindow("Quorvel", app.pid);
-  xdotool("windowfocus", "--sync", window.id);
+  await resize(1440, 1000);
 });
 after(async () => {
   await app?.quit();
 });
+
+// The page fills the frameless window; the keyboard stays with it.
+async function resize(width, height) {
+  xdotool("windowsize", window.id, width, height);
+  await waitOnPage(app, `return window.innerWidth === args[0] && window.innerHeight === args[1];`, `${width} x ${height}`, width, height);
+  window = findWindow("Quorvel", app.pid);
+  xdotool("windowfocus", "--sync", window.id);
+}
 
 async function keys(...names) {
   for (const name of names) {
@@ -122,6 +127,15 @@ describe("each key acts on the focused card", () => {
     await keys("s");
     await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
     assert.equal((await focused()).layer, "snooze-modal");
+    // The numbered presets, at both sizes and in both themes.
+    for (const [width, height] of [[960, 680], [1440, 1000]]) {
+      await resize(width, height);
+      for (const theme of ["light", "dark"]) {
+        await app.script(`document.documentElement.dataset.theme = args[0]; return null;`, theme);
+        await shoot(app, `item-keys/snooze-sheet-${width}-${theme}.png`);
+      }
+    }
+    await app.script(`document.documentElement.dataset.theme = "light"; return null;`);
     const before = Date.now();
     await keys("2");
     await waitFor(() => status(id) === "scheduled", { what: "the item snoozed" });
