@@ -47,10 +47,11 @@ const focused = () =>
                        group: item?.closest("[role='group']")?.getAttribute("aria-labelledby") ?? null,
                        list: node?.closest("[data-walk-list]")?.dataset.walkList ?? null };`);
 
-// The ids of the list's items in order, as the page tells them.
-const listIds = (name) =>
+// How many items the list holds, drawn or not, as it tells a screen reader.
+const listSize = (name) =>
   app.script(`const list = [...document.querySelectorAll("[data-walk-list]")].find((node) => node.dataset.walkList === args[0]);
-              return [...list.querySelectorAll("[data-walk-index]")].map((node) => node.dataset.id);`, name);
+              const item = list.querySelector("[data-walk-index]");
+              return Number(item.getAttribute("aria-setsize") ?? Number(list.getAttribute("aria-rowcount")) - 1);`, name);
 
 async function showView(letter, view) {
   await keys("Escape", "g", letter);
@@ -71,34 +72,38 @@ async function tabIntoList(name) {
 describe("walking a view's cards", () => {
   test("Today: one stop, the keys through every card across its groups, Tab out at once", async () => {
     await showView("t", "today");
-    const ids = await listIds("today-timeline");
-    assert.ok(ids.length >= 4, `${ids.length} cards on Today`);
+    const size = await listSize("today-timeline");
+    assert.ok(size >= 4, `${size} cards on Today`);
     await tabIntoList("today-timeline");
     const start = await focused();
-    assert.deepEqual([start.item, start.own], [ids[0], true], "the first card takes the focus itself");
+    assert.deepEqual([start.index, start.own], [0, true], "the first card takes the focus itself");
 
     const groups = new Set([start.group]);
-    for (let at = 1; at < ids.length; at += 1) {
+    const seen = new Set([start.item]);
+    for (let at = 1; at < size; at += 1) {
       await keys(at % 2 ? "Down" : "j");
       const now = await focused();
-      assert.equal(now.item, ids[at], `step ${at}`);
+      assert.deepEqual([now.index, now.own], [at, true], `step ${at}`);
       groups.add(now.group);
+      seen.add(now.item);
     }
+    assert.equal(seen.size, size, "every card once");
     assert.ok(groups.size >= 2, "the walk crossed a group heading");
     await keys("Down");
-    assert.equal((await focused()).item, ids.at(-1), "the last card stays the last");
+    assert.equal((await focused()).index, size - 1, "the last card stays the last");
     await keys("Home");
-    assert.equal((await focused()).item, ids[0]);
+    assert.equal((await focused()).index, 0);
     await keys("End");
-    assert.equal((await focused()).item, ids.at(-1));
+    assert.equal((await focused()).index, size - 1);
     await keys("k", "Up");
-    assert.equal((await focused()).item, ids.at(-3));
+    const third = await focused();
+    assert.equal(third.index, size - 3);
 
     await keys("Tab");
     assert.notEqual((await focused()).list, "today-timeline", "Tab leaves the list in one press");
     await keys("shift+Tab");
     const back = await focused();
-    assert.deepEqual([back.list, back.item], ["today-timeline", ids.at(-3)], "Shift+Tab comes back to the card last focused");
+    assert.deepEqual([back.list, back.item], ["today-timeline", third.item], "Shift+Tab comes back to the card last focused");
   });
 
   for (const theme of ["light", "dark"]) {
@@ -125,19 +130,19 @@ describe("walking All Items' rows", () => {
     await app.script(`document.documentElement.dataset.theme = "light"; return null;`);
     await keys("Escape", "g", "a");
     await waitOnPage(app, `return location.hash === "#all" && document.querySelector(".all-row");`, "the rows");
-    const ids = await listIds("all");
+    const size = await listSize("all");
     await tabIntoList("all");
-    assert.equal((await focused()).item, ids[0]);
+    assert.equal((await focused()).index, 0);
     await keys("j", "j", "Down");
-    assert.equal((await focused()).item, ids[3]);
+    assert.equal((await focused()).index, 3);
     await keys("space");
     const ticked = await app.script(`return { box: document.activeElement.querySelector(".all-check").checked,
                                               count: document.querySelector(".all-selection-count").textContent };`);
     assert.deepEqual(ticked, { box: true, count: "1 selected" });
     await keys("End");
-    assert.equal((await focused()).item, ids.at(-1));
+    assert.equal((await focused()).index, size - 1);
     const told = await app.script(`return [document.activeElement.getAttribute("aria-rowindex"), document.querySelector(".all-table").getAttribute("aria-rowcount")];`);
-    assert.deepEqual(told, [String(ids.length + 1), String(ids.length + 1)]);
+    assert.deepEqual(told, [String(size + 1), String(size + 1)]);
     await shoot(app, "walk/light-all-focused.png");
   });
 });

@@ -13,7 +13,7 @@ import { categorizeItem, formatDateAndTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getTypeIcon, typeName } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
-import { walkList } from "../utils/list-walk.js";
+import { windowList } from "../utils/windowed-list.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
@@ -63,6 +63,8 @@ const TEXT_DELETED = (count) => `Deleted ${counted(count, "item", "items")}.`;
 
 const COLUMN_COUNT = 6;
 const VIEW = "all";
+// A row's height before it is measured: one line of text in its padding.
+const ROW_ESTIMATE_PX = 40;
 
 // Each select's options as [value, label]; the first is the starting choice.
 const TYPE_CHOICES = [["all", TEXT_TYPE_ALL], ["file", TEXT_TYPE_FILE], ["link", TEXT_TYPE_LINK], ["task", TEXT_TYPE_TASK]];
@@ -415,11 +417,20 @@ export async function renderAllItems() {
     if (shown.length === 0) {
       const cell = el("td", "all-no-match", TEXT_NO_MATCH);
       cell.colSpan = COLUMN_COUNT;
+      rowsTable.windowed?.stop();
       body.replaceChildren(el("tr", "", cell));
     } else {
-      body.replaceChildren(...shown.map((item) => row(item, openRow)));
+      // Only the rows on screen and near it are drawn; the selection holds
+      // every row's id, drawn or not.
+      windowList(rowsTable, {
+        sections: [{ body, items: shown }],
+        draw: (item) => row(item, openRow),
+        name: VIEW,
+        table: true,
+        columns: COLUMN_COUNT,
+        estimate: ROW_ESTIMATE_PX,
+      });
     }
-    walkList(rowsTable, { name: VIEW, table: true });
     showSelection();
   }
 

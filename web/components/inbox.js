@@ -6,9 +6,8 @@
 import { DAY_MS } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { ICONS } from "../utils/icons.js";
-import { walkList } from "../utils/list-walk.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
-import { drawCards, newestFirst } from "./item-list.js";
+import { newestFirst, windowCards } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
 
 const VIEW = "inbox";
@@ -38,19 +37,21 @@ export function splitByAge(items, now = Date.now()) {
   return { needsDecision, recentlyAdded };
 }
 
+// A section and the element its cards go in.
 function section(id, title, items) {
   const node = el("section", "inbox-section");
   node.id = id;
+  const body = el("div", "inbox-cards");
   if (items.length === 0) {
     node.hidden = true;
-    return node;
+    return { node, body, items };
   }
   const heading = el("h2", "view-section-title", title);
   heading.id = `${id}-title`;
-  node.append(heading, drawCards(el("div", "inbox-cards"), items, VIEW));
+  node.append(heading, body);
   node.setAttribute("role", "group");
   node.setAttribute("aria-labelledby", heading.id);
-  return node;
+  return { node, body, items };
 }
 
 function emptyInbox() {
@@ -77,13 +78,12 @@ export async function renderInbox() {
   const single = needsDecision.length === 0 || recentlyAdded.length === 0;
   // The top bar names the view; the header only says what it holds.
   const header = el("div", "view-header", el("p", "page-subtitle", TEXT_SUBTITLE));
-  const sections = el(
-    "div",
-    "inbox-sections",
+  const parts = [
     section("inbox-needs-decision", single ? TEXT_UNSCHEDULED : TEXT_NEEDS_DECISION, needsDecision),
     section("inbox-recently-added", single ? TEXT_UNSCHEDULED : TEXT_RECENTLY_ADDED, recentlyAdded),
-  );
+  ];
+  const sections = el("div", "inbox-sections", ...parts.map((part) => part.node));
   // Both sections are one list.
-  walkList(sections, { name: VIEW, labelledBy: "view-title" });
+  windowCards(sections, parts, VIEW);
   container.replaceChildren(header, sections);
 }

@@ -15,7 +15,7 @@ import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
 import { getSourceDisplay, getTypeIcon, isWebAddress, typeName } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
-import { walkList } from "../utils/list-walk.js";
+import { windowList } from "../utils/windowed-list.js";
 import { askUser } from "./dialog.js";
 import { openInspector } from "./inspector.js";
 import { showSnoozeSheet } from "./snooze-sheet.js";
@@ -366,10 +366,19 @@ export function drawCards(container, items, viewName) {
   return container;
 }
 
+/**
+ * Draws the items' cards as drawn in the named view on `host`, as one list
+ * in sections ({ body, items }: the element of each section that holds its
+ * cards), only those on screen and near it (windowed-list.js); `name` and
+ * `labelledBy` are the list's. Answers the list's handle.
+ */
+export function windowCards(host, sections, viewName, { name = viewName, labelledBy = "view-title", options } = {}) {
+  return windowList(host, { sections, draw: (item) => renderItemCard(item, viewName, options), name, labelledBy });
+}
+
 /** Draws the completed list into `item-list-inner`, newest first. */
 export function renderItemList(items, viewName) {
   const inner = document.getElementById("item-list-inner");
   if (!inner) return;
-  drawCards(inner, newestFirst(items), viewName);
-  walkList(inner, { name: viewName, labelledBy: "view-title" });
+  windowCards(inner, [{ body: inner, items: newestFirst(items) }], viewName);
 }

@@ -5,11 +5,10 @@
 import { el } from "../utils/dom.js";
 import { guessCategory } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
-import { walkList } from "../utils/list-walk.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadCategoryItems } from "./category-view.js";
 import { openInspector } from "./inspector.js";
-import { drawCards } from "./item-list.js";
+import { windowCards } from "./item-list.js";
 
 const VIEW = "someday";
 const TEXT_COUNT_LINE = (count) => `${counted(count, "thing", "things")} saved without a deadline.`;
@@ -49,7 +48,7 @@ export function groupItems(items) {
 // Compact cards in the plain look, apart rather than merged into one block
 // (components.css).
 function category(group, members) {
-  const cards = drawCards(el("div", "someday-cards"), members, VIEW);
+  const cards = el("div", "someday-cards");
   cards.dataset.density = "compact";
   const heading = el("h2", "view-section-title", group);
   heading.id = `someday-group-${group.toLowerCase()}`;
@@ -57,7 +56,7 @@ function category(group, members) {
   cell.dataset.group = group;
   cell.setAttribute("role", "group");
   cell.setAttribute("aria-labelledby", heading.id);
-  return cell;
+  return { node: cell, body: cards, items: members };
 }
 
 // Something saved long ago, picked at random (another one than the last
@@ -69,7 +68,9 @@ function rediscover(container, items) {
   const item = choices[Math.floor(Math.random() * choices.length)];
   if (!item) return;
   lastPick = item.id;
-  const card = [...container.querySelectorAll(".item-card")].find((node) => node.dataset.id === item.id);
+  // The card is drawn where the list had not drawn it.
+  const list = container.querySelector("#someday-grid")?.windowed;
+  const card = list ? list.reveal(list.indexOf(item.id)) : null;
   openInspector(item);
   if (!card) return;
   card.classList.add("inspector-active");
@@ -102,9 +103,10 @@ export async function renderSomeday() {
     return;
   }
 
-  const grid = el("div", "someday-grid", ...groupItems(items).map(([group, members]) => category(group, members)));
+  const parts = groupItems(items).map(([group, members]) => category(group, members));
+  const grid = el("div", "someday-grid", ...parts.map((part) => part.node));
   grid.id = "someday-grid";
   // Every group is part of the one list.
-  walkList(grid, { name: VIEW, labelledBy: "view-title" });
+  windowCards(grid, parts, VIEW);
   container.replaceChildren(header(container, items), grid);
 }

@@ -6,7 +6,7 @@
 
 import { formatDayOf, formatTime } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
-import { walkList } from "../utils/list-walk.js";
+import { windowList } from "../utils/windowed-list.js";
 
 /** When an item comes back: its snooze time when set, else its scheduled time. */
 export function returnTime(item) {
@@ -43,21 +43,17 @@ function entry(item, group) {
   return wrapper;
 }
 
+// A group's frame, with the element its entries go in.
 function drawGroup(group, headingId) {
   const marker = el("div", "timeline-marker", group.label);
   marker.id = headingId;
-  const node = el(
-    "div",
-    group.danger ? "timeline-group timeline-danger" : "timeline-group",
-    marker,
-    el("div", "timeline-dot"),
-    el("div", "timeline-items", ...group.items.map((item) => entry(item, group))),
-  );
+  const body = el("div", "timeline-items");
+  const node = el("div", group.danger ? "timeline-group timeline-danger" : "timeline-group", marker, el("div", "timeline-dot"), body);
   node.dataset.group = group.label;
   // A group of the one list the timeline is, named by its marker.
   node.setAttribute("role", "group");
   node.setAttribute("aria-labelledby", headingId);
-  return node;
+  return { node, body, items: group.items, group };
 }
 
 /**
@@ -67,11 +63,26 @@ function drawGroup(group, headingId) {
  * given, and one without items draws nothing at all.
  */
 export function renderTimeline(id, groups) {
-  const drawn = groups.filter((group) => group.items.length > 0);
-  const timeline = el("div", "upcoming-timeline", ...drawn.map((group, index) => drawGroup(group, `${id}-group-${index}`)));
+  const parts = groups.filter((group) => group.items.length > 0).map((group, index) => drawGroup(group, `${id}-group-${index}`));
+  const timeline = el("div", "upcoming-timeline", ...parts.map((part) => part.node));
   timeline.id = id;
-  // One list across the groups, walked from the first card to the last.
-  walkList(timeline, { name: id, labelledBy: "view-title" });
+  // One list across the groups, walked from the first card to the last;
+  // each entry is drawn with its group's card and look.
+  const groupOf = (index) => {
+    let at = index;
+    for (const part of parts) {
+      if (at < part.items.length) return part.group;
+      at -= part.items.length;
+    }
+    return parts.at(-1).group;
+  };
+  windowList(timeline, {
+    sections: parts,
+    draw: (item, index) => entry(item, groupOf(index)),
+    itemOf: (node) => node.querySelector(".item-card"),
+    name: id,
+    labelledBy: "view-title",
+  });
   return timeline;
 }
 
