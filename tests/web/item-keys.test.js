@@ -36,10 +36,13 @@ const LATER = makeItem({
   created_at: "2024-06-09T12:00:00.000Z",
 });
 
+// More tasks waiting in the Inbox, for a list longer than it draws.
+let moreTasks = [];
+
 const shell = installHoldingShell();
 shell.answers = {
   get_all_settings: { theme: "light", user_name: "Ada" },
-  get_items: ({ view }) => (view === "history" ? [DONE] : [LINK, LATER, DONE]),
+  get_items: ({ view }) => (view === "history" ? [DONE] : [...moreTasks, LINK, LATER, DONE]),
   get_item: ({ id }) => [LINK, DONE, LATER].find((item) => item.id === id) ?? null,
   get_view_counts: { inbox: 1, today: 0, upcoming: 1, someday: 0, done: 1 },
   search: () => [],
@@ -224,6 +227,30 @@ describe("every layer opened from a focused card gives the focus back to it, als
         assert.ok(now.matches(".item-card, .all-row") && now.isConnected, "its element on screen");
       });
     }
+  }
+});
+
+test("in a list too long to draw whole, the sheet closed after a redraw gives the focus back to the same item, drawn again for it", async () => {
+  moreTasks = Array.from({ length: 300 }, (_, index) =>
+    makeItem({ id: `00000000-0000-4000-8000-${String(index).padStart(12, "0")}`, title: `Task ${index}`, created_at: `2024-06-0${1 + (index % 9)}T12:00:00.000Z` }),
+  );
+  try {
+    location.hash = "home";
+    await until(() => byId("nav-home").classList.contains("active"), "home");
+    await at("inbox");
+    const { focusItem: walkTo } = await import("../../web/utils/list-walk.js");
+    const far = moreTasks[250];
+    assert.equal(walkTo(far.id), true, "the far item reached");
+    press("s", document.activeElement);
+    assert.equal(store.get("snoozeItemId"), far.id);
+    const { refreshCurrentView } = await import("../../web/app.js");
+    await refreshCurrentView();
+    await settle();
+    press("Escape", document.activeElement);
+    await settle();
+    assert.equal(document.activeElement.dataset.id, far.id);
+  } finally {
+    moreTasks = [];
   }
 });
 
