@@ -99,6 +99,11 @@ test("the Inbox, reached with g then i, is read as a list of items, each named b
   assert.ok(items.every((item) => item.name.endsWith(", Inbox")), "waiting in the Inbox");
   assert.ok(new Set(items.map((item) => item.name.split(", ").at(-2))).size > 2, "several kinds named");
 
+  // The buttons of a card say which item they act on.
+  const firstTitle = await app.script(`return document.querySelector("#inbox-view .item-card .item-title").textContent;`);
+  const buttons = readTree("push button").map((button) => button.name);
+  for (const action of ["Mark done", "Snooze", "Done", "Delete"]) assert.ok(buttons.includes(`${action}: ${firstTitle}`), `${action} names its item`);
+
   // Into the list with Tab, one step down with j: the bus tells which item has the focus.
   const inList = () => app.script(`return document.activeElement?.closest("#inbox-view [role='list']") ? document.activeElement.getAttribute("aria-posinset") : null;`);
   for (let presses = 0; presses < 40 && (await inList()) === null; presses += 1) {
