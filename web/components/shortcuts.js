@@ -46,6 +46,14 @@ export const SHORTCUT_GROUPS = Object.freeze([
   ],
   ["Going to a view", VIEW_KEYS.map(([letter, , title], index) => [index < 7 ? `G ${letter.toUpperCase()} or Ctrl+${index + 1}` : `G ${letter.toUpperCase()}`, title])],
   [
+    "In a list",
+    [
+      ["↑ ↓ or J K", "Move to the item before or after"],
+      ["Home End", "Move to the first or last item"],
+      ["Space", "Select the row (All Items)"],
+    ],
+  ],
+  [
     "On an item",
     [
       ...ITEM_KEY_LIST,
