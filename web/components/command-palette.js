@@ -25,6 +25,7 @@ import { formatRelativeDate } from "../utils/date-utils.js";
 import { el, onBackdropClick } from "../utils/dom.js";
 import { holdFocus } from "../utils/focus.js";
 import { typeName } from "../utils/file-utils.js";
+import { windowList } from "../utils/windowed-list.js";
 import { openInspector } from "./inspector.js";
 import { markItemDone } from "./item-list.js";
 import { openQuickAdd } from "./quick-add.js";
@@ -52,6 +53,8 @@ const TEXT_ITEM_KEYS = "Enter open · Ctrl+D done · Ctrl+S snooze · Ctrl+O ope
 const TEXT_DONE_ITEM_KEYS = "Enter open · Ctrl+D restore · Ctrl+O open file or link";
 
 const RECENT_COUNT = 3;
+// A row's height before it is measured.
+const ROW_ESTIMATE_PX = 40;
 const FOCUS_DELAY_MS = 50;
 const VIEW_PREFIX = "view-";
 
@@ -206,35 +209,76 @@ function itemRow(item) {
   return row;
 }
 
+// The entries the list was last drawn for, and where each selectable entry
+// lies among them.
+let drawnFor = null;
+let positions = [];
+
+// What tells entries apart, for the heights the list keeps.
+function entryKey(entry) {
+  if (entry.heading) return `heading:${entry.heading}`;
+  return entry.action ? `command:${entry.action.id}` : `item:${entry.item.id}`;
+}
+
+// One row of the list; `index` counts the selectable entries, of `size`.
+function drawEntry(entry, index, size) {
+  if (entry.heading) return el("div", "cp-heading", entry.heading);
+  const row = entry.action ? commandRow(entry.action) : itemRow(entry.item);
+  row.id = `cp-entry-${index}`;
+  row.dataset.index = String(index);
+  row.setAttribute("role", "option");
+  // Headings lie between the options; each is told its place among them all.
+  row.setAttribute("aria-setsize", String(size));
+  row.setAttribute("aria-posinset", String(index + 1));
+  markSelected(row, index === selection);
+  return row;
+}
+
+function markSelected(row, selected) {
+  row.setAttribute("aria-selected", String(selected));
+  row.classList.toggle("selected", selected);
+}
+
+// The list draws only the rows on screen and near it: a search may find
+// thousands of items.
 function draw() {
   if (!palette) return;
   const { list, input } = palette;
   if (entries.length === 0) {
+    list.windowed?.stop();
+    drawnFor = null;
     list.replaceChildren(el("div", "cp-empty", TEXT_NO_RESULTS));
     input.removeAttribute("aria-activedescendant");
     showItemKeys(null);
     return;
   }
-  let index = 0;
-  const size = String(selectableEntries().length);
-  const rows = entries.map((entry) => {
-    if (entry.heading) return el("div", "cp-heading", entry.heading);
-    const row = entry.action ? commandRow(entry.action) : itemRow(entry.item);
-    const selected = index === selection;
-    row.id = `cp-entry-${index}`;
-    row.dataset.index = String(index);
-    row.setAttribute("role", "option");
-    row.setAttribute("aria-selected", String(selected));
-    // Headings lie between the options; each is told its place among them all.
-    row.setAttribute("aria-setsize", size);
-    row.setAttribute("aria-posinset", String(index + 1));
-    if (selected) row.classList.add("selected");
-    index += 1;
-    return row;
-  });
-  list.replaceChildren(...rows);
-  if (index > selection) input.setAttribute("aria-activedescendant", `cp-entry-${selection}`);
-  else input.removeAttribute("aria-activedescendant");
+  if (drawnFor !== entries) {
+    drawnFor = entries;
+    positions = [];
+    entries.forEach((entry, at) => {
+      if (!entry.heading) positions.push(at);
+    });
+    const indexAt = new Map(positions.map((at, index) => [at, index]));
+    const size = positions.length;
+    list.replaceChildren();
+    windowList(list, {
+      sections: [{ body: list, items: entries }],
+      draw: (entry, at) => drawEntry(entry, indexAt.get(at), size),
+      keyOf: entryKey,
+      name: "palette",
+      walk: false,
+      scroller: list,
+      estimate: ROW_ESTIMATE_PX,
+    });
+  }
+  for (const row of list.querySelectorAll(".cp-row[data-index]")) markSelected(row, Number(row.dataset.index) === selection);
+  const at = positions[selection];
+  if (at === undefined) {
+    input.removeAttribute("aria-activedescendant");
+  } else {
+    list.windowed.reveal(at);
+    input.setAttribute("aria-activedescendant", `cp-entry-${selection}`);
+  }
   showItemKeys(selectableEntries()[selection]?.item ?? null);
 }
 

@@ -1,6 +1,7 @@
 // The item card, the one visual form of an item in every list of the main
-// window; the one way a list of cards is drawn (`drawCards`), which every
-// view's lists use; and the completed list drawn with it.
+// window; the ways a list of cards is drawn: `windowCards` for the views'
+// lists, which draws only the cards on screen and near it, and `drawCards`
+// for Home's short lists; and the completed list drawn with them.
 //
 // A card is drawn for one Item and a view name. Cards drawn for "done" or
 // "history" are in completed mode: the checkbox restores, Restore replaces

@@ -66,6 +66,16 @@ export function renderTimeline(id, groups) {
   const parts = groups.filter((group) => group.items.length > 0).map((group, index) => drawGroup(group, `${id}-group-${index}`));
   const timeline = el("div", "upcoming-timeline", ...parts.map((part) => part.node));
   timeline.id = id;
+  // The days the labels name, drawn or not, for the column's width.
+  const days = new Set();
+  for (const part of parts) {
+    for (const item of part.items) {
+      const moment = part.group.time(item);
+      const day = moment ? formatDayOf(moment) : null;
+      if (day) days.add(day);
+    }
+  }
+  timeline.dayLabels = [...days];
   // One list across the groups, walked from the first card to the last;
   // each entry is drawn with its group's card and look.
   const groupOf = (index) => {
@@ -92,7 +102,9 @@ export function renderTimeline(id, groups) {
  * box and the column keeps its width from view to view.
  */
 export function fitTimeLabels(timeline) {
-  const probes = WIDE_CLOCKS.map((moment) => el("div", "timeline-time timeline-probe", formatTime(moment)));
+  // The cards not drawn have labels too: their days are measured as well.
+  const days = (timeline.dayLabels ?? []).map((day) => el("div", "timeline-time timeline-probe", el("span", "timeline-day", day)));
+  const probes = [...WIDE_CLOCKS.map((moment) => el("div", "timeline-time timeline-probe", formatTime(moment))), ...days];
   timeline.append(...probes);
   let widest = MIN_LABEL_PX;
   for (const label of timeline.querySelectorAll(".timeline-time")) {

@@ -16,7 +16,7 @@
 // scrolls, so that the focus is never lost to a scroll; and the list is one
 // list for the keys (list-walk.js), which draw an item before moving to it.
 
-import { drawnChanged, markItem, walkList } from "./list-walk.js";
+import { drawnChanged as walkDrawnChanged, markItem, walkList } from "./list-walk.js";
 
 // How far beyond the screen items are drawn, in screen heights, above and below.
 const OVERSCAN = 1;
@@ -26,13 +26,22 @@ const UNLAID_COUNT = 50;
 
 const SPACER_CLASS = "walk-spacer";
 
-/** The element that scrolls `node`: its nearest ancestor that scrolls on its own. */
+/**
+ * The element that scrolls `node` up and down: its nearest ancestor that
+ * may scroll and holds more than it shows. A box that scrolls only sideways
+ * (a wide table's) also computes as scrolling up and down, but grows with
+ * its content; where nothing holds more than it shows yet, the nearest that
+ * may scroll.
+ */
 function scrollerOf(node) {
+  let nearest = null;
   for (let at = node.parentElement; at; at = at.parentElement) {
     const { overflowY } = at.ownerDocument.defaultView.getComputedStyle(at);
-    if (overflowY === "auto" || overflowY === "scroll") return at;
+    if (overflowY !== "auto" && overflowY !== "scroll") continue;
+    if (at.scrollHeight > at.clientHeight + 1) return at;
+    nearest ??= at;
   }
-  return node.ownerDocument.scrollingElement ?? node.ownerDocument.documentElement;
+  return nearest ?? node.ownerDocument.scrollingElement ?? node.ownerDocument.documentElement;
 }
 
 /**
@@ -46,6 +55,8 @@ export const DOM_METRICS = {
   },
   // Where `node` begins, in the same coordinates.
   top(node, scroller) {
+    // A list that scrolls itself begins inside its own padding.
+    if (node === scroller) return parseFloat(node.ownerDocument.defaultView.getComputedStyle(node).paddingTop) || 0;
     return node.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
   },
   // An item's own offset and height, without the transform of a hovered card.
@@ -82,14 +93,21 @@ function spacer(doc, tag, columns) {
  * frame by the caller) and the section's items in order. `draw(item, index)`
  * answers a new element for an item (`index` counts across all sections);
  * `itemOf(element)` answers the element inside it that is the list's item
- * (the card in a wrapper; the element itself by default). `name`,
- * `labelledBy` and `table` are the list's for the keys (walkList);
+ * (the card in a wrapper; the element itself by default); `keyOf(item)`
+ * what tells items apart (their id by default). `name`,
+ * `labelledBy` and `table` are the list's for the keys (walkList), unless
+ * `walk` is false (a list the keys of a field move through, which marks
+ * its own rows);
  * `estimate` is the height assumed for an item not yet measured; rows of a
  * table are spaced by rows of `columns` cells. Answers the list's handle:
  * `update()` draws what the screen now needs, `reveal(index)` draws an item
  * and answers its element, `size` is the number of items.
  */
-export function windowList(host, { sections, draw, itemOf = (node) => node, name, labelledBy = null, table = false, estimate = 72, columns = 1, metrics = DOM_METRICS, scroller = null }) {
+export function windowList(
+  host,
+  { sections, draw, itemOf = (node) => node, keyOf = (item) => item.id, name, labelledBy = null, table = false, walk = true, estimate = 72, columns = 1, metrics = DOM_METRICS, scroller = null },
+) {
+  const drawnChanged = walk ? walkDrawnChanged : () => {};
   // A list drawn again on the same element replaces the one drawn before.
   host.windowed?.stop();
   const parts = sections.map(({ body, items }, number) => ({ body, items, number, first: 0 }));
@@ -99,7 +117,7 @@ export function windowList(host, { sections, draw, itemOf = (node) => node, name
     total += part.items.length;
   }
   const all = parts.flatMap((part) => part.items);
-  const ids = all.map((item) => item.id);
+  const ids = all.map(keyOf);
   const spacerTag = table ? "tr" : "div";
   const win = host.ownerDocument.defaultView;
   // Measured strides by item id, kept across redraws of the same list name.
@@ -130,7 +148,7 @@ export function windowList(host, { sections, draw, itemOf = (node) => node, name
     let node = drawn.get(index);
     if (!node) {
       node = draw(all[index], index);
-      markItem(host, itemOf(node), index);
+      if (walk) markItem(host, itemOf(node), index);
       drawn.set(index, node);
     }
     return node;
@@ -378,7 +396,7 @@ export function windowList(host, { sections, draw, itemOf = (node) => node, name
   };
   host.windowed = handle;
 
-  walkList(host, { name, ids, reveal: (index) => handle.reveal(index), table, labelledBy });
+  if (walk) walkList(host, { name, ids, reveal: (index) => handle.reveal(index), table, labelledBy });
   // What the screen needs once the list is in place.
   for (const part of parts) layBody(part, wanted());
   queueMicrotask(() => {
