@@ -176,7 +176,12 @@ test("/ opens the search with the keyboard in its field, which lists every comma
   await waitForView("inbox");
   const item = await focusCard("inbox");
   await keys("slash");
-  await waitOnPage(app, `return document.activeElement?.id === "cp-input" && document.querySelectorAll("#cp-results .cp-command").length > 20;`, "the palette and its commands");
+  // The list draws only the rows on screen; each tells the size of the whole list.
+  await waitOnPage(
+    app,
+    `return document.activeElement?.id === "cp-input" && Number(document.querySelector("#cp-results .cp-command")?.getAttribute("aria-setsize")) > 20;`,
+    "the palette and its commands",
+  );
   await resize(1440, 1000);
   await shoot(app, "palette-commands-1440-light.png");
   await resize(960, 680);
