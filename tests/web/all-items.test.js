@@ -450,6 +450,25 @@ describe("selection", () => {
     assert.ok(ALL_IDS.every((id) => !rowOf(id).style.backgroundColor), "selection never colours a row");
   });
 
+  test("a long table draws part of its rows; select all and Mark done reach every row, drawn or not", async (t) => {
+    freeze(t);
+    const items = Array.from({ length: 300 }, (_, index) => makeItem({ id: `row-${index}`, title: `Row ${index}`, created_at: hoursAgo(index + 1) }));
+    const { rows, sent } = await show(items);
+    const drawn = shownIds();
+    assert.ok(drawn.length > 0 && drawn.length < items.length, `${drawn.length} rows drawn`);
+    assert.equal(content().querySelector(".all-table").getAttribute("aria-rowcount"), "301");
+    assert.equal(rowOf(drawn.at(-1)).getAttribute("aria-rowindex"), String(drawn.length + 1));
+    tick(headBox());
+    assert.equal(bar().querySelector(".all-selection-count").textContent, "300 selected");
+    click(bulk("done"));
+    for (let round = 0; round < 1000 && ![...rows.values()].every((row) => row.status === "done"); round += 1) await settle();
+    assert.deepEqual(
+      sent.filter((r) => r.command === "complete_item").map((r) => r.args.id),
+      items.map((item) => item.id),
+      "each row once, in the table's order",
+    );
+  });
+
   test("Mark done completes only open rows; UNDO puts each back exactly and leaves done ones done", async (t) => {
     freeze(t);
     const finished = "2024-06-01T10:00:00+00:00";

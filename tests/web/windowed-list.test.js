@@ -146,12 +146,20 @@ describe("heights", () => {
     list.update();
     assert.ok(cardOf(anchorId), "the card is still drawn");
     assert.ok(Math.abs(screenTop(anchorId) - before) <= 1, `moved from ${before} to ${screenTop(anchorId)}`);
-    scale = 1;
-    list.update();
-    // The whole height follows what was measured: 80 px a card on average.
+  });
+
+  test("measured ones replace the estimate in the scroll height, down to the end", async () => {
+    const heightOf = (id) => (Number(id.slice(1)) % 2 ? 120 : 40);
+    const { host, list, scroller, contentHeight } = await drawList([{ items: makeItems(2000) }], heightOf, { estimate: 200 });
+    for (const top of [50_000, 150_000, 250_000]) {
+      scroller.scrollTop = Math.min(top, contentHeight() - SCREEN_PX);
+      list.update();
+    }
+    // Down to the end, as far as the scroll bar goes.
     scroller.scrollTop = contentHeight() - SCREEN_PX;
     list.update();
     assert.equal(drawnIds(host).at(-1), "i1999");
+    // 80 px a card on average, where the estimate said 200.
     assert.ok(Math.abs(contentHeight() - (HEADING_PX + 2000 * 80)) < 2000 * 80 * 0.05, `${contentHeight()} px`);
   });
 });

@@ -75,7 +75,10 @@ function live() {
 
 function focusNode(node, { scroll = true } = {}) {
   if (!node) return false;
-  node.focus({ preventScroll: !scroll });
+  node.focus({ preventScroll: true });
+  // Brought onto the screen as little as it takes, also when it was drawn
+  // just now far from what is on screen.
+  if (scroll) node.scrollIntoView?.({ block: "nearest" });
   return node.ownerDocument.activeElement === node;
 }
 
@@ -208,6 +211,8 @@ function settle(state) {
   const lost = !doc.activeElement || doc.activeElement === doc.body;
   if (!lost || lastFocus?.name !== state.name || state.ids.length === 0) return;
   const index = state.ids.indexOf(lastFocus.id);
+  // The view stays where it is: the item may have moved far (a finished
+  // one of Today goes to the foot of the list).
   focusIndex(state, index >= 0 ? index : lastFocus.index, { scroll: false });
 }
 

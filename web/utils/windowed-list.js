@@ -23,6 +23,12 @@ const OVERSCAN = 1;
 // What is drawn while nothing is laid out yet (a list not yet placed, a
 // hidden view): the first screenfuls at most.
 const UNLAID_COUNT = 50;
+// A list this short is drawn whole: it costs little, and what is near it on
+// the page (a drawer's card, a search's rows) is all there.
+const WHOLE_COUNT = 100;
+// The least height taken for a screen: a list that scrolls itself is laid
+// out empty at first, and would otherwise draw a row or two at a time.
+const MIN_SCREEN_PX = 400;
 
 const SPACER_CLASS = "walk-spacer";
 
@@ -51,7 +57,7 @@ function scrollerOf(node) {
 export const DOM_METRICS = {
   // The part of the scrolled content on screen, in the scroller's content coordinates.
   viewport(scroller) {
-    return { top: scroller.scrollTop, height: scroller.clientHeight };
+    return { top: scroller.scrollTop, height: scroller.clientHeight, width: scroller.clientWidth };
   },
   // Where `node` begins, in the same coordinates.
   top(node, scroller) {
@@ -160,11 +166,14 @@ export function windowList(
     const indices = new Set();
     const scrollerNode = (scrollNode ??= host.isConnected ? scrollerOf(host) : null);
     const view = scrollerNode && host.isConnected ? metrics.viewport(scrollerNode) : { top: 0, height: 0 };
-    if (view.height <= 0) {
+    if (total <= WHOLE_COUNT) {
+      for (let index = 0; index < total; index += 1) indices.add(index);
+    } else if (view.height <= 0) {
       for (let index = 0; index < Math.min(total, UNLAID_COUNT); index += 1) indices.add(index);
     } else {
-      const from = view.top - view.height * OVERSCAN;
-      const to = view.top + view.height * (1 + OVERSCAN);
+      const height = Math.max(view.height, MIN_SCREEN_PX);
+      const from = view.top - height * OVERSCAN;
+      const to = view.top + height * (1 + OVERSCAN);
       for (const part of parts) {
         let at = metrics.top(part.body, scrollerNode);
         for (let local = 0; local < part.items.length; local += 1) {
@@ -184,10 +193,15 @@ export function windowList(
   function layBody(part, indices) {
     const children = [];
     let skipped = 0;
-    const flush = () => {
+    const flush = (end) => {
       if (skipped === 0) return;
       const node = spacer(host.ownerDocument, spacerTag, columns);
       node.dataset.skip = String(skipped);
+      // As tall as what it stands for from the start: a list that shrank
+      // for a moment would lose its scroll position.
+      let height = 0;
+      for (let index = end - skipped; index < end; index += 1) height += stride(index);
+      node.style.height = `${height}px`;
       children.push(node);
       skipped = 0;
     };
@@ -198,13 +212,13 @@ export function windowList(
         skipped += 1;
         continue;
       }
-      flush();
+      flush(index);
       const node = element(index);
       if (runs.length === 0 || runs.at(-1).last !== index - 1) runs.push({ start: index, last: index, node });
       else runs.at(-1).last = index;
       children.push(node);
     }
-    flush();
+    flush(part.first + part.items.length);
     place(part.body, children);
     return runs;
   }
@@ -264,7 +278,7 @@ export function windowList(
   // The item the eye is on: the focused one when on screen, else the first
   // drawn one whose bottom is below the screen's top; with where it lies in
   // the list's content.
-  function anchor() {
+  function anchor({ focusedOnly = false } = {}) {
     if (!scrollNode || !host.isConnected) return null;
     const view = metrics.viewport(scrollNode);
     if (view.height <= 0) return null;
@@ -273,6 +287,7 @@ export function windowList(
       const top = metrics.top(focused, scrollNode);
       if (top + metrics.height(focused) > view.top && top < view.top + view.height) return { node: focused, top };
     }
+    if (focusedOnly) return null;
     for (const index of [...drawn.keys()].sort((a, b) => a - b)) {
       const node = drawn.get(index);
       const top = metrics.top(node, scrollNode);
@@ -285,11 +300,20 @@ export function windowList(
   // measured, a narrower window) is made up for by scrolling as far, while
   // the user's own scrolling, which moves no content, is left alone.
   let lastAnchor = null;
+  let lastWidth;
 
   function update() {
     frame = null;
     if (stopped || (!host.isConnected && scrollNode)) return;
-    const kept = lastAnchor?.node.isConnected ? lastAnchor : anchor();
+    // Heights measured at another width say little of this one.
+    const width = scrollNode && host.isConnected ? metrics.viewport(scrollNode).width : undefined;
+    if (width !== undefined && lastWidth !== undefined && width !== lastWidth) strides.clear();
+    if (width !== undefined) lastWidth = width;
+    // Where on screen the item the eye is on should stay. The last update's
+    // anchor is held to where it lay in the content then, less what the user
+    // scrolled since.
+    const found = anchor({ focusedOnly: true }) ?? (lastAnchor && onScreen(lastAnchor.node) ? lastAnchor : anchor());
+    const kept = found && { node: found.node, screen: found.top - metrics.viewport(scrollNode).top };
     const atEnd = scrollNode !== null && host.isConnected && isAtEnd();
     // A few passes at most: each measures what it drew, puts the item the
     // eye is on back in its place (a list scrolled to its end stays at its
@@ -305,14 +329,22 @@ export function windowList(
         const end = metrics.scrollHeight(scrollNode) - view.height;
         if (Math.abs(end - view.top) >= 1) metrics.scrollBy(scrollNode, end - view.top);
       } else if (kept?.node.isConnected) {
-        const moved = metrics.top(kept.node, scrollNode) - kept.top;
+        // Measured on screen: a list that shrank may have pulled its scroll
+        // position back already.
+        const moved = metrics.top(kept.node, scrollNode) - metrics.viewport(scrollNode).top - kept.screen;
         if (Math.abs(moved) >= 1) metrics.scrollBy(scrollNode, moved);
-        kept.top += moved;
       }
       if (setsEqual(indices, wanted())) break;
     }
     lastAnchor = anchor();
     drawnChanged(host);
+  }
+
+  function onScreen(node) {
+    if (!node.isConnected) return false;
+    const view = metrics.viewport(scrollNode);
+    const top = metrics.top(node, scrollNode);
+    return top + metrics.height(node) > view.top && top < view.top + view.height;
   }
 
   function isAtEnd() {
@@ -412,12 +444,15 @@ export function windowList(
 // hover stay with them.
 function place(parent, children) {
   const keep = new Set(children);
-  for (const node of [...parent.children]) if (!keep.has(node)) node.remove();
   let at = parent.firstElementChild;
   for (const node of children) {
+    while (at && !keep.has(at)) at = at.nextElementSibling;
     if (node === at) at = at.nextElementSibling;
     else parent.insertBefore(node, at);
   }
+  // What goes leaves only once what replaces it is in: the list never
+  // shrinks on the way, which would pull its scroll position back.
+  for (const node of [...parent.children]) if (!keep.has(node)) node.remove();
 }
 
 function setsEqual(a, b) {
