@@ -238,6 +238,11 @@ export function readClipboardText() {
   return post({ service: "clipboard", action: "read-text" });
 }
 
+/** Puts `text` on the clipboard. */
+export function writeClipboardText(text) {
+  return post({ service: "clipboard", action: "write-text", text });
+}
+
 /**
  * Opens a web, mail or telephone address with the system's default handler.
  * `with` names no particular program.

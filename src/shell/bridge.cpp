@@ -61,6 +61,16 @@ void read_clipboard_text(
     });
 }
 
+void write_clipboard_text(
+    ServiceCall const& call, Caller const&, PermissionSet const&, ServiceActions& actions, std::unique_ptr<Reply> reply)
+{
+    auto text = text_member(call, "text");
+    if (!text)
+        return reply->error(text.error());
+    actions.write_clipboard_text(*text);
+    reply->value(nullptr);
+}
+
 void shortcut_availability(
     ServiceCall const&, Caller const&, PermissionSet const&, ServiceActions& actions, std::unique_ptr<Reply> reply)
 {
@@ -90,7 +100,7 @@ void open_url(
     reply->done(actions.open_url(*url));
 }
 
-constexpr std::array<ServiceRoute, 11> SERVICES { {
+constexpr std::array<ServiceRoute, 12> SERVICES { {
     { "window:minimize", serve_window<WindowAction::Minimize> },
     { "window:toggle-maximize", serve_window<WindowAction::ToggleMaximize> },
     { "window:close", serve_window<WindowAction::Close> },
@@ -100,6 +110,7 @@ constexpr std::array<ServiceRoute, 11> SERVICES { {
     { "window:start-move", serve_window<WindowAction::StartMove> },
     { "event:emit", emit_event },
     { "clipboard:read-text", read_clipboard_text },
+    { "clipboard:write-text", write_clipboard_text },
     { "opener:open-url", open_url },
     { "shortcut:availability", shortcut_availability },
 } };

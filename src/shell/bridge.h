@@ -44,6 +44,8 @@ public:
     virtual void emit(std::string const& event, std::string const& payload_json) = 0;
     // The clipboard's text, or nothing, whenever the desktop has it.
     virtual void read_clipboard_text(std::move_only_function<void(std::optional<std::string>)> done) = 0;
+    // Makes `text` the clipboard's, for pasting into other programs too.
+    virtual void write_clipboard_text(std::string const& text) = 0;
     // With the desktop's default handler.
     virtual Result<void> open_url(std::string const& url) = 0;
     // Whether the global shortcut works on this desktop, and why not.

@@ -81,17 +81,17 @@ async function waitForView(view) {
   );
 }
 
-// Puts the focus on a card's control from the page (no card is a Tab stop
-// yet); every step after it is a key press. Answers the item's id.
-function focusCardControl(view, action) {
-  return page(
-    `const card = document.querySelector("#" + args[0] + "-view .item-card");
-     const control = card.querySelector('[data-action="' + args[1] + '"]');
-     control.focus();
-     return card.dataset.id;`,
-    view,
-    action,
-  );
+// Tabs into the view's list, whose first card takes the focus itself (every
+// step a key press); answers the item's id.
+async function focusCard(view) {
+  await page(`document.activeElement?.blur(); return null;`);
+  for (let presses = 0; presses < 30; presses += 1) {
+    await keys("Tab");
+    const now = await page(`const node = document.activeElement;
+                            return node?.matches(".item-card") && node.closest("#" + args[0] + "-view") ? node.dataset.id : null;`, view);
+    if (now) return now;
+  }
+  return assert.fail(`Tab never reached a card of ${view}`);
 }
 
 /** Presses Tab `times` times and answers the layers the focus was in after each. */
@@ -153,7 +153,7 @@ describe("going to a view", () => {
 test("? shows every key in a dialog holding the focus; Escape gives the focus back", async () => {
   await keys("g", "i");
   await waitForView("inbox");
-  const item = await focusCardControl("inbox", "snooze");
+  const item = await focusCard("inbox");
   await keys("question");
   await waitOnPage(app, `return document.getElementById("shortcuts-modal")?.hidden === false;`, "the key list");
   assert.equal((await focused()).layer, "shortcuts-modal");
@@ -168,32 +168,37 @@ test("? shows every key in a dialog holding the focus; Escape gives the focus ba
   await page(`document.documentElement.dataset.theme = "light"; return null;`);
   await keys("Escape");
   await waitOnPage(app, `return document.getElementById("shortcuts-modal").hidden;`, "the list closed");
-  assert.deepEqual(await focused(), { id: "", tag: "BUTTON", action: "snooze", item, layer: null });
+  assert.deepEqual(await focused(), { id: "", tag: "DIV", action: null, item, layer: null });
 });
 
 test("/ opens the search with the keyboard in its field, which lists every command; Escape gives the focus back", async () => {
   await keys("g", "i");
   await waitForView("inbox");
-  const item = await focusCardControl("inbox", "snooze");
+  const item = await focusCard("inbox");
   await keys("slash");
-  await waitOnPage(app, `return document.activeElement?.id === "cp-input" && document.querySelectorAll("#cp-results .cp-command").length > 20;`, "the palette and its commands");
+  // The list draws only the rows on screen; each tells the size of the whole list.
+  await waitOnPage(
+    app,
+    `return document.activeElement?.id === "cp-input" && Number(document.querySelector("#cp-results .cp-command")?.getAttribute("aria-setsize")) > 20;`,
+    "the palette and its commands",
+  );
   await resize(1440, 1000);
   await shoot(app, "palette-commands-1440-light.png");
   await resize(960, 680);
   await keys("Escape");
   await waitOnPage(app, `return document.getElementById("command-palette-modal").hidden;`, "the palette closed");
-  assert.deepEqual(await focused(), { id: "", tag: "BUTTON", action: "snooze", item, layer: null });
+  assert.deepEqual(await focused(), { id: "", tag: "DIV", action: null, item, layer: null });
 });
 
 // ---- Sheets and dialogs -------------------------------------------------------------
 
 describe("every sheet and dialog holds the focus and gives it back", () => {
-  test("the snooze sheet, opened with Enter on a card's Snooze; also after the card is redrawn", async () => {
+  test("the snooze sheet, opened with s on a card; also after the card is redrawn", async () => {
     for (const redraw of [false, true]) {
       await keys("g", "i");
       await waitForView("inbox");
-      const item = await focusCardControl("inbox", "snooze");
-      await keys("Return");
+      const item = await focusCard("inbox");
+      await keys("s");
       await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
       assert.equal((await focused()).layer, "snooze-modal");
       assert.deepEqual(await tabAround(12), ["snooze-modal"]);
@@ -204,14 +209,14 @@ describe("every sheet and dialog holds the focus and gives it back", () => {
       }
       await keys("Escape");
       await waitOnPage(app, `return document.getElementById("snooze-modal").hidden;`, "the sheet closed");
-      assert.deepEqual(await focused(), { id: "", tag: "BUTTON", action: "snooze", item, layer: null }, redraw ? "after a redraw" : "");
+      assert.deepEqual(await focused(), { id: "", tag: "DIV", action: null, item, layer: null }, redraw ? "after a redraw" : "");
     }
   });
 
   test("quick add (Ctrl+N), then the schedule sheet it leads to", async () => {
     await keys("g", "i");
     await waitForView("inbox");
-    const item = await focusCardControl("inbox", "snooze");
+    const item = await focusCard("inbox");
     await keys("ctrl+n");
     await waitOnPage(app, `return !document.getElementById("quick-add-modal").hidden;`, "quick add");
     assert.equal((await focused()).id, "qa-task");
@@ -237,7 +242,7 @@ describe("every sheet and dialog holds the focus and gives it back", () => {
   test("the drawer, opened from the palette, and the question before clearing", async () => {
     await keys("g", "i");
     await waitForView("inbox");
-    const item = await focusCardControl("inbox", "snooze");
+    const item = await focusCard("inbox");
     await keys("ctrl+k");
     await waitOnPage(app, `return document.activeElement?.id === "cp-input";`, "the palette's field");
     assert.deepEqual(await tabAround(3), ["command-palette-modal"]);
@@ -279,7 +284,7 @@ test("the Menu key and Shift+F10 open the item menu on the focused card; the arr
   await keys("g", "i");
   await waitForView("inbox");
   for (const opener of ["Menu", "shift+F10"]) {
-    const item = await focusCardControl("inbox", "snooze");
+    const item = await focusCard("inbox");
     await keys(opener);
     await waitOnPage(app, `return document.getElementById("context-menu")?.hidden === false;`, `the menu from ${opener}`);
     const entries = await page(`return [...document.querySelectorAll("#context-menu .context-menu-item")].map((node) => node.textContent);`);
@@ -295,10 +300,10 @@ test("the Menu key and Shift+F10 open the item menu on the focused card; the arr
     assert.equal(await at(), entries.at(-1));
     await keys("Escape");
     await waitOnPage(app, `return document.getElementById("context-menu").hidden;`, "the menu closed");
-    assert.deepEqual(await focused(), { id: "", tag: "BUTTON", action: "snooze", item, layer: null });
+    assert.deepEqual(await focused(), { id: "", tag: "DIV", action: null, item, layer: null });
   }
   // Enter chooses: Snooze... opens the sheet on that item.
-  const item = await focusCardControl("inbox", "snooze");
+  const item = await focusCard("inbox");
   await keys("Menu");
   await waitOnPage(app, `return document.activeElement?.closest("#context-menu") !== null;`, "the menu");
   await keys("Down", "Return");

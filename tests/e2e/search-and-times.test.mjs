@@ -161,7 +161,7 @@ test(`in ${ZONE} in the evening Later Today says and means tomorrow evening, and
   await navigate(app, "upcoming");
   await app.script(`const { showSnoozeSheet } = await import("./components/snooze-sheet.js"); showSnoozeSheet("none", "snooze"); return null;`);
   await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
-  const evening = await app.script(`return document.querySelector('#snooze-options [data-snooze="later_today"] span').textContent;`);
+  const evening = await app.script(`return document.querySelector('#snooze-options [data-snooze="later_today"] span').textContent.trim();`);
   await app.driver.findElement(By.id("snooze-modal-close")).click();
   assert.equal(evening, "Tomorrow Evening");
 });

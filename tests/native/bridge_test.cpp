@@ -49,6 +49,10 @@ public:
         log.push_back("clipboard");
         done("copied");
     }
+    void write_clipboard_text(std::string const& text) override
+    {
+        log.push_back("copy " + text);
+    }
     quorvel::Result<void> open_url(std::string const& url) override
     {
         log.push_back("open " + url);
@@ -100,6 +104,10 @@ TEST(Bridge, ServesOurPagesThroughTheCommandHookAndTheServiceTable)
             { R"(emit ping {"a":[1,null]})" } },
         { own, R"({"service":"event","action":"emit"})", { {}, "Service `event:emit` needs the text `event`" }, {} },
         { own, R"({"service":"clipboard","action":"read-text"})", { R"("copied")", {} }, { "clipboard" } },
+        { own, R"({"service":"clipboard","action":"write-text","text":"/home/zoë/a b.txt"})", { "null", {} },
+            { "copy /home/zoë/a b.txt" } },
+        { own, R"({"service":"clipboard","action":"write-text","text":7})",
+            { {}, "Service `clipboard:write-text` needs the text `text`" }, {} },
         { own, R"({"service":"opener","action":"open-url","url":"https://example.org/a"})", { "null", {} },
             { "open https://example.org/a" } },
         { own, R"({"service":"opener","action":"open-url","url":"file:///etc/passwd"})",

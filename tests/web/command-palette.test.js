@@ -605,6 +605,11 @@ describe("acting on an item from the field", () => {
     type("zz");
     await settle();
     assert.deepEqual(listText(), ["Dentist | Mar 4 | TASK", "Paid rent | Done | TASK", "Learn Welsh | Someday | TASK"]);
+    // Read out as one phrase each, not the three texts run together.
+    assert.deepEqual(
+      [...palette().querySelectorAll(".cp-item")].map((row) => row.getAttribute("aria-label")),
+      ["Dentist, Task, Mar 4", "Paid rent, Task, Done", "Learn Welsh, Task, Someday"],
+    );
     assert.equal(palette().querySelector(".cp-keys").hidden, false, "the item keys are shown");
   });
 

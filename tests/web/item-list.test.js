@@ -103,7 +103,8 @@ describe("card structure", () => {
         completed ? [T.OPEN, T.RESTORE, T.DELETE] : [T.OPEN, T.SNOOZE, T.RESCHEDULE, T.DONE, T.DELETE],
       );
       for (const button of card.querySelectorAll(".item-actions > button")) {
-        assert.equal(button.getAttribute("aria-label"), button.title);
+        // What it does, and to which item.
+        assert.equal(button.getAttribute("aria-label"), `${button.title}: ${REPORT.title}`);
         assert.match(button.className, /^item-action-btn action-(open|snooze|reschedule|done|restore|delete)$/);
         assert.equal(button.type, "button");
       }

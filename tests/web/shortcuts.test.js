@@ -109,7 +109,8 @@ test("? lists every key in a named dialog with the focus; Escape gives the focus
   assert.equal(byId(box.getAttribute("aria-labelledby")).textContent, "Keyboard Shortcuts");
   assert.ok(box.contains(document.activeElement));
   const keys = [...box.querySelectorAll(".shortcut-keys")].map((node) => node.textContent);
-  for (const key of ["Ctrl+K", "/ or Ctrl+F", "Ctrl+Z", "?", "G H or Ctrl+1", "G Y or Ctrl+7", "G P", "Menu or Shift+F10", "Ctrl+D"]) {
+  const itemKeys = ["Enter", "D", "S", "R", "Delete", "O", "C", "1 to 6", "↑ ↓ or J K", "Home End"];
+  for (const key of ["Ctrl+K", "/ or Ctrl+F", "Ctrl+Z", "?", "G H or Ctrl+1", "G Y or Ctrl+7", "G P", "Menu or Shift+F10", "Ctrl+D", ...itemKeys]) {
     assert.ok(keys.includes(key), key);
   }
   press("Escape", document.activeElement);

@@ -15,7 +15,7 @@ await installPage();
 const { defaultSnoozeMoment, initSnoozeSheet, showSnoozeSheet } = await import("../../web/components/snooze-sheet.js");
 const { followSettings } = await import("../../web/utils/time-style.js");
 const { initToasts } = await import("../../web/components/toast.js");
-const { formatClock } = await import("../../web/utils/date-utils.js");
+const { formatClock, resolveSchedule } = await import("../../web/utils/date-utils.js");
 const { appState } = await import("../../web/state.js");
 const { store } = await import("../../web/store.js");
 const [SHEET, TOAST_AREA] = placeMainParts("snooze-modal", "toast-container");
@@ -75,7 +75,7 @@ describe("presets", () => {
       freeze(t, now);
       const sent = answerCommands();
       showSnoozeSheet(ID, "snooze");
-      const evening = preset("later_today").querySelector("span").textContent;
+      const evening = preset("later_today").querySelector("span").textContent.trim();
       assert.equal(evening, expected.startsWith(now.slice(0, 10)) || key !== "later_today" ? "This Evening" : "Tomorrow Evening");
       click(preset(key).querySelector("svg"));
       await settle();
@@ -88,6 +88,36 @@ describe("presets", () => {
       assert.equal(refreshes, 1);
     });
   }
+
+  test("the keys 1 to 6 pick the presets in their order, from anywhere in the sheet but its fields", async (t) => {
+    freeze(t);
+    const order = [...document.querySelectorAll("#snooze-options [data-snooze]")].map((node) => node.dataset.snooze);
+    assert.deepEqual(order, ["30_min", "1_hour", "later_today", "tomorrow", "this_weekend", "next_week"]);
+    for (const [index, key] of order.entries()) {
+      const sent = answerCommands();
+      showSnoozeSheet(ID, "snooze");
+      assert.equal(preset(key).querySelector(".schedule-btn-key").textContent, String(index + 1), "the number shown");
+      assert.equal(press(String(index + 1), document.activeElement).defaultPrevented, true);
+      await settle();
+      const snoozes = sent.filter((request) => request.command === "snooze_item");
+      assert.equal(snoozes.length, 1, `key ${index + 1}`);
+      const { until } = snoozes[0].args;
+      // The same moment as a click on that preset.
+      assert.equal(until, resolveSchedule(key));
+      assert.equal(sheet().hidden, true);
+    }
+    // Typed into the time field, in a question above the sheet, or a 7: nothing is picked.
+    const sent = answerCommands();
+    showSnoozeSheet(ID, "snooze");
+    field().focus();
+    assert.equal(press("2", field()).defaultPrevented, false);
+    document.querySelector("#snooze-options [data-snooze]").focus();
+    assert.equal(press("7", document.activeElement).defaultPrevented, false);
+    assert.equal(press("1", document.body).defaultPrevented, false);
+    await settle();
+    assert.deepEqual(sent.filter((request) => request.command === "snooze_item"), []);
+    assert.equal(sheet().hidden, false);
+  });
 
   test("UNDO of a snooze puts back the earlier moment and reminder mark, as read before", async (t) => {
     freeze(t);

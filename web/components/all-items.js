@@ -17,13 +17,17 @@ import { windowList } from "../utils/windowed-list.js";
 import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
-import { displayTitle, newestFirst, showsItem, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
+import { displayTitle, itemName, newestFirst, showsItem, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
 import { readBeforeChange } from "./undo.js";
 import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
 const TEXT_COUNT_LINE = (count) => `${counted(count, "item", "items")} in your library.`;
 const TEXT_FILTER_PLACEHOLDER = "Filter library...";
+const TEXT_FILTER_LABEL = "Filter library";
+const TEXT_TYPE_LABEL = "Type";
+const TEXT_STATUS_LABEL = "Status";
+const TEXT_SORT_LABEL = "Sort";
 const TEXT_TYPE_ALL = "Type: All";
 const TEXT_TYPE_FILE = "Type: File";
 const TEXT_TYPE_LINK = "Type: Link";
@@ -241,13 +245,14 @@ function button(className, label) {
   return node;
 }
 
-function select(className, options, value, onChange) {
+function select(className, name, options, value, onChange) {
   const node = el("select", `input ${className}`, ...options.map(([optionValue, label]) => {
     const option = el("option", "", label);
     option.value = optionValue;
     return option;
   }));
   node.value = value;
+  node.setAttribute("aria-label", name);
   node.addEventListener("change", () => onChange(node.value));
   return node;
 }
@@ -289,6 +294,7 @@ function row(item, onOpen) {
   ];
   const node = el("tr", "all-row", ...cells);
   node.dataset.id = item.id;
+  node.setAttribute("aria-label", itemName(item));
   showsItem(node, item);
   node.addEventListener("mouseenter", () => (node.style.backgroundColor = HOVER_BACKGROUND));
   node.addEventListener("mouseleave", () => (node.style.backgroundColor = "transparent"));
@@ -358,6 +364,7 @@ export async function renderAllItems() {
   const filter = el("input", "input all-filter");
   filter.type = "text";
   filter.placeholder = TEXT_FILTER_PLACEHOLDER;
+  filter.setAttribute("aria-label", TEXT_FILTER_LABEL);
   filter.value = choices.query;
   filter.addEventListener("input", () => {
     choices.query = filter.value;
@@ -377,9 +384,9 @@ export async function renderAllItems() {
     "div",
     "all-toolbar",
     filter,
-    select("all-type-select", TYPE_CHOICES, choices.type, choose("type")),
-    select("all-status-select", STATUS_CHOICES, choices.status, choose("status")),
-    select("all-sort-select", SORT_CHOICES, choices.sort, choose("sort")),
+    select("all-type-select", TEXT_TYPE_LABEL, TYPE_CHOICES, choices.type, choose("type")),
+    select("all-status-select", TEXT_STATUS_LABEL, STATUS_CHOICES, choices.status, choose("status")),
+    select("all-sort-select", TEXT_SORT_LABEL, SORT_CHOICES, choices.sort, choose("sort")),
     bar,
   );
 

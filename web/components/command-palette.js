@@ -229,6 +229,8 @@ function itemRow(item) {
   row.append(el("span", "cp-when", itemState(item)));
   if (item.item_type) row.append(el("span", "cp-type", typeName(String(item.item_type)).toUpperCase()));
   if (item.status === "done") row.classList.add("cp-done");
+  // Read as one phrase rather than the three texts run together.
+  row.setAttribute("aria-label", [item.title ?? "", typeName(String(item.item_type ?? "")), itemState(item)].filter(Boolean).join(", "));
   return row;
 }
 

@@ -10,10 +10,11 @@
 // a refresh that draws new cards in its place.
 
 import { completeItem, deleteItem, hardDeleteItem, openItem, pickFile, relocateFile, restoreItem } from "../api.js";
+import { writeClipboardText } from "../shell.js";
 import { announceItemChanged, announceItemsChanged } from "../state.js";
 import { formatRelativeDate, isOverdue, isToday } from "../utils/date-utils.js";
 import { el } from "../utils/dom.js";
-import { getSourceDisplay, getTypeIcon } from "../utils/file-utils.js";
+import { getSourceDisplay, getTypeIcon, isWebAddress, typeName } from "../utils/file-utils.js";
 import { ICONS } from "../utils/icons.js";
 import { sortedByKey } from "../utils/sorting.js";
 import { windowList } from "../utils/windowed-list.js";
@@ -43,17 +44,26 @@ const MISSING_FILE_MARK = "not found";
 const TEXT_LOCATE = "Would you like to locate this file?";
 const TEXT_LOCATE_BUTTON = "Locate File";
 const TEXT_RELOCATED = "File relocated.";
+const TEXT_LINK_COPIED = "Link copied.";
+const TEXT_PATH_COPIED = "Path copied.";
+const TEXT_INBOX = "Inbox";
+// The name a button reads out: what it does, and to which item.
+const TEXT_ACTION_NAME = (label, title) => `${label}: ${title}`;
+// The name of a card or row: its title, its kind and when it comes back.
+const TEXT_ITEM_NAME = (title, kind, when) => [title, kind, when].filter(Boolean).join(", ");
 
 /** How long a toast that offers to undo stays. */
 export const UNDO_DURATION_MS = 5000;
 /** The view names drawn as the completed list. */
 export const COMPLETED_VIEWS = new Set(["done", "history"]);
 
-function button(className, label, icon) {
+// The tooltip says what the button does; its name also says to which item,
+// so that a list of cards does not read as the same words over and over.
+function button(className, label, icon, title) {
   const node = el("button", className, icon);
   node.type = "button";
   node.title = label;
-  node.setAttribute("aria-label", label);
+  node.setAttribute("aria-label", TEXT_ACTION_NAME(label, title));
   return node;
 }
 
@@ -97,6 +107,24 @@ function metaTag(item, completedMode) {
   }
   if (item.category === "someday") return el("span", "item-meta-tag", TEXT_SOMEDAY);
   return null;
+}
+
+/**
+ * When the item comes back, in the words its card shows: the time, "Someday",
+ * "Done" and when for a finished item, or "Inbox" for one with no time yet.
+ */
+export function comesBackText(item, completedMode = item.status === "done") {
+  if (completedMode && item.completed_at) return `${TEXT_DONE_AT} ${formatRelativeDate(item.completed_at)}`;
+  if (completedMode || item.status === "done") return TEXT_DONE_AT;
+  const comesBack = item.snoozed_until || item.scheduled_at;
+  if (comesBack) return formatRelativeDate(comesBack);
+  if (item.category === "someday" || item.status === "someday") return TEXT_SOMEDAY;
+  return TEXT_INBOX;
+}
+
+/** The accessible name of the element that shows an item: title, type, when it comes back. */
+export function itemName(item, completedMode = item.status === "done") {
+  return TEXT_ITEM_NAME(displayTitle(item), typeName(item.item_type ?? ""), comesBackText(item, completedMode));
 }
 
 // ---- Actions ----------------------------------------------------------------
@@ -147,6 +175,17 @@ async function restoreWithMessage(item) {
   announceItemsChanged();
 }
 
+// The file's path or the web address, on the clipboard.
+async function copySource(item) {
+  try {
+    await writeClipboardText(item.source_path);
+  } catch (reason) {
+    showToast(String(reason), "error");
+    return;
+  }
+  showToast(isWebAddress(item.source_path) ? TEXT_LINK_COPIED : TEXT_PATH_COPIED, "success");
+}
+
 // A missing file may be looked for again and the item pointed at it. What
 // follows the question is not guarded: a failing picker or relocation is
 // reported by the page's global rejection handler.
@@ -179,17 +218,48 @@ function selectCard(card, item) {
 // ---- The card ---------------------------------------------------------------
 
 // The item each card or row on screen was drawn from, for what acts on the
-// element later (the context menu) without reading the list again.
+// element later (the context menu, the keys) without reading the list again,
+// and how it was drawn: in completed mode, and whether it deletes for good.
 const itemsShown = new WeakMap();
 
-/** Records that `node` (a card or a row) shows `item`. */
-export function showsItem(node, item) {
-  itemsShown.set(node, item);
+/**
+ * Records that `node` (a card or a row) shows `item`. A row left without
+ * `completed` acts as the item's status says: a finished one is restored, and
+ * deleted for good.
+ */
+export function showsItem(node, item, { completed = item.status === "done", deleteForGood = completed } = {}) {
+  itemsShown.set(node, { item, completed, deleteForGood });
 }
 
 /** The item a card or row was drawn from, or null. */
 export function itemShownBy(node) {
-  return itemsShown.get(node) ?? null;
+  return itemsShown.get(node)?.item ?? null;
+}
+
+/**
+ * What can be done to the item a card or row shows, by the name of the
+ * action (the card's own `data-action` names, and `copy`); each runs as the
+ * card's button does. Only the actions that make sense for the item as drawn
+ * are there: a finished one is restored rather than done or snoozed.
+ */
+export function itemActions(node) {
+  const shown = itemsShown.get(node);
+  if (!shown) return {};
+  const { item, completed, deleteForGood } = shown;
+  const actions = {};
+  if (item.source_path) {
+    actions.open = () => openSource(item);
+    actions.copy = () => copySource(item);
+  }
+  if (completed) {
+    actions.restore = () => restoreWithMessage(item);
+  } else {
+    actions.snooze = () => showSnoozeSheet(item.id, "snooze");
+    if (item.scheduled_at) actions.reschedule = () => showSnoozeSheet(item.id, "reschedule");
+    actions.done = () => markItemDone(item);
+  }
+  actions.delete = () => removeItem(item, { permanently: deleteForGood });
+  return actions;
 }
 
 // Whether a title shows less than all of itself: cut on its one line, or
@@ -224,10 +294,12 @@ export function renderItemCard(item, viewName, { deleteForGood = COMPLETED_VIEWS
   card.dataset.id = item.id;
   // The context menu deletes as the card does.
   card.dataset.deleteForGood = String(deleteForGood);
-  showsItem(card, item);
+  showsItem(card, item, { completed: completedMode, deleteForGood });
+  const titleText = displayTitle(item);
+  card.setAttribute("aria-label", itemName(item, completedMode));
 
   const checkboxLabel = completedMode ? TEXT_RESTORE : TEXT_MARK_DONE;
-  const checkbox = button(completedMode ? "item-checkbox checked" : "item-checkbox", checkboxLabel, ICONS.check());
+  const checkbox = button(completedMode ? "item-checkbox checked" : "item-checkbox", checkboxLabel, ICONS.check(), titleText);
   checkbox.dataset.action = completedMode ? "restore" : "done";
 
   const icon = el("div", `item-type-icon type-${item.item_type}`, getTypeIcon(item.item_type, item.source_path));
@@ -237,7 +309,6 @@ export function renderItemCard(item, viewName, { deleteForGood = COMPLETED_VIEWS
   // Each text runs in its own direction (a Hebrew note, an Arabic title).
   subtitleNode.dir = "auto";
   subtitleNode.hidden = subtitle === null;
-  const titleText = displayTitle(item);
   const title = el("div", "item-title", titleText);
   title.dir = "auto";
   offerWholeTitle(title, titleText);
@@ -247,7 +318,7 @@ export function renderItemCard(item, viewName, { deleteForGood = COMPLETED_VIEWS
 
   const actions = el("div", "item-actions");
   const addAction = (kind, label) => {
-    const node = button(`item-action-btn action-${kind}`, label, ICONS[kind]());
+    const node = button(`item-action-btn action-${kind}`, label, ICONS[kind](), titleText);
     node.dataset.action = kind;
     actions.append(node);
   };
@@ -263,14 +334,7 @@ export function renderItemCard(item, viewName, { deleteForGood = COMPLETED_VIEWS
 
   card.append(el("div", "item-card-header", checkbox, icon, body, actions));
 
-  const run = {
-    open: () => openSource(item),
-    snooze: () => showSnoozeSheet(item.id, "snooze"),
-    reschedule: () => showSnoozeSheet(item.id, "reschedule"),
-    done: () => markItemDone(item),
-    restore: () => restoreWithMessage(item),
-    delete: () => removeItem(item, { permanently: deleteForGood }),
-  };
+  const run = itemActions(card);
   card.addEventListener("click", (event) => {
     // The buttons and the checkbox act on their own, not as a card click.
     const pressed = event.target.closest("[data-action]");

@@ -5,12 +5,12 @@
 // message still offers UNDO. None of them fire while the user types in a
 // field, nor under a sheet or dialog. The letters after `g` are read as a
 // pair, so they never stand for anything on their own: single letters are
-// left free for the keys that act on the item in focus (Enter, d, s, r, o,
-// c, Delete, j and k).
+// left free for the keys that act on the item in focus (item-keys.js).
 
 import { goToView } from "../navigation.js";
 import { el, onBackdropClick } from "../utils/dom.js";
 import { hasModalLayer, holdFocus } from "../utils/focus.js";
+import { actOnFocusedItem, ITEM_KEY_LIST } from "./item-keys.js";
 
 const TEXT_TITLE = "Keyboard Shortcuts";
 const TEXT_CLOSE = "Close";
@@ -46,12 +46,22 @@ export const SHORTCUT_GROUPS = Object.freeze([
   ],
   ["Going to a view", VIEW_KEYS.map(([letter, , title], index) => [index < 7 ? `G ${letter.toUpperCase()} or Ctrl+${index + 1}` : `G ${letter.toUpperCase()}`, title])],
   [
+    "In a list",
+    [
+      ["↑ ↓ or J K", "Move to the item before or after"],
+      ["Home End", "Move to the first or last item"],
+      ["Space", "Select the row (All Items)"],
+    ],
+  ],
+  [
     "On an item",
     [
+      ...ITEM_KEY_LIST,
       ["Menu or Shift+F10", "Open the item's menu"],
       ["↑ ↓ Home End", "Move through the menu"],
     ],
   ],
+  ["In the snooze sheet", [["1 to 6", "Pick the time with that number"]]],
   [
     "In the search",
     [
@@ -119,9 +129,10 @@ export function closeShortcutOverlay() {
 
 // ---- The keys --------------------------------------------------------------------
 
-// Text is being typed: the keys are the field's.
+// Text is being typed: the keys are the field's. A check box takes no text.
 function typing(target) {
-  return Boolean(target?.closest?.("input, textarea, select, [contenteditable]:not([contenteditable='false'])"));
+  const field = target?.closest?.("input, textarea, select, [contenteditable]:not([contenteditable='false'])");
+  return Boolean(field) && !(field.tagName === "INPUT" && ["checkbox", "radio", "button"].includes(field.type));
 }
 
 // The newest message still offering UNDO.
@@ -184,6 +195,8 @@ function onKeyDown(event) {
   } else if (key === "g" && !event.repeat) {
     event.preventDefault();
     pendingG = setTimeout(() => (pendingG = null), SEQUENCE_MS);
+  } else {
+    actOnFocusedItem(event, doc);
   }
 }
 

@@ -177,8 +177,37 @@ function onClick(event) {
   if (target.closest("#btn-snooze-custom")) snoozeAtCustomTime();
 }
 
+// The presets' numbers: 1 to 6 pick them, as a click does, while the focus
+// is in the sheet and not in its date or time field.
+function presetForKey(event) {
+  if (sheet.overlay.hidden || event.ctrlKey || event.altKey || event.metaKey || event.defaultPrevented) return null;
+  const target = event.target;
+  if (!sheet.box.contains(target) || target.closest?.("input, textarea, select")) return null;
+  return sheet.presets[Number(event.key) - 1] ?? null;
+}
+
 function onKeyDown(event) {
-  if (event.key === "Escape") hideSnoozeSheet();
+  if (event.key === "Escape") {
+    hideSnoozeSheet();
+    return;
+  }
+  const preset = /^[1-9]$/.test(event.key) ? presetForKey(event) : null;
+  if (!preset) return;
+  event.preventDefault();
+  if (!event.repeat) preset.click();
+}
+
+// Each preset shows its number, which is also its key for assistive technology.
+function numberPresets(presets) {
+  presets.forEach((preset, index) => {
+    const number = String(index + 1);
+    const key = preset.ownerDocument.createElement("kbd");
+    key.className = "schedule-btn-key";
+    key.textContent = number;
+    key.setAttribute("aria-hidden", "true");
+    preset.append(key);
+    preset.setAttribute("aria-keyshortcuts", number);
+  });
 }
 
 /**
@@ -199,7 +228,9 @@ export function initSnoozeSheet(overlay, { store, bus }) {
     title: part("snooze-modal-title"),
     customDate: part("snooze-custom-date"),
     customTime: part("snooze-custom-time"),
+    presets: [...overlay.querySelectorAll("[data-snooze]")],
   };
+  numberPresets(sheet.presets);
   initClockField(sheet.customTime);
   overlay.addEventListener("click", onClick);
   overlay.ownerDocument.addEventListener("keydown", onKeyDown);

@@ -25,7 +25,8 @@ export function showToast(message, type = "info", duration = DEFAULT_DURATION_MS
 
   const toast = document.createElement("div");
   toast.className = `toast toast-${type}`;
-  toast.setAttribute("role", type === "error" ? "alert" : "status");
+  // The area reads each new toast out politely; an error too, rather than
+  // breaking into what is being read (an alert inside a polite area would).
   const text = document.createElement("span");
   text.className = "toast-message";
   text.textContent = String(message);

@@ -7,7 +7,11 @@
 // that opened a layer has been redrawn meanwhile (a card replaced by a
 // refresh), the focus goes to the element now shown for the same item (its
 // `data-id`), to the same control in it where there is one; failing that, to
-// the list the item was in, or to the main area.
+// the list the item was in, or to the main area. A long list draws only
+// part of its items: the item is drawn again for the focus where the list
+// holds it.
+
+import { focusItem } from "./list-walk.js";
 
 const FOCUSABLE = [
   "a[href]",
@@ -75,6 +79,8 @@ function restore(origin, doc) {
       if (focusNode(holder)) return;
       const first = focusableIn(holder)[0];
       if (first && focusNode(first)) return;
+    } else if (focusItem(origin.id)) {
+      return;
     }
   }
   const fallback = shown(origin.list) ? origin.list : doc.querySelector(FALLBACK);

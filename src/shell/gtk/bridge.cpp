@@ -126,6 +126,14 @@ void Shell::Impl::read_clipboard_text(ClipboardDone done)
         new ClipboardDone(std::move(done)));
 }
 
+void Shell::Impl::write_clipboard_text(std::string const& text)
+{
+    auto* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+    // Kept by the desktop's clipboard keeper, where there is one, after we end.
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+}
+
 Result<void> Shell::Impl::open_url(std::string const& url)
 {
     return opener.open_url(url);

@@ -58,6 +58,7 @@ struct Shell::Impl final : ServiceActions {
     Result<void> act_on_window(std::string_view label, WindowAction) override;
     void emit(std::string const& event, std::string const& payload_json) override;
     void read_clipboard_text(std::move_only_function<void(std::optional<std::string>)> done) override;
+    void write_clipboard_text(std::string const& text) override;
     Result<void> open_url(std::string const& url) override;
     ShortcutAvailability shortcut_availability() override;
 };
