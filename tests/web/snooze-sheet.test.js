@@ -179,8 +179,16 @@ describe("presets", () => {
 });
 
 describe("what each preset says it means", () => {
+  // What each preset reads, without the number of its key beside it.
   const labels = () =>
-    [...document.querySelectorAll("#snooze-options [data-snooze]")].map((node) => node.textContent.replace(/\s+/g, " ").trim());
+    [...document.querySelectorAll("#snooze-options [data-snooze]")].map((node) =>
+      [...node.childNodes]
+        .filter((part) => !part.classList?.contains("schedule-btn-key"))
+        .map((part) => part.textContent)
+        .join("")
+        .replace(/\s+/g, " ")
+        .trim(),
+    );
 
   // now, clock style, the six labels in the sheet's order
   const ROWS = [
