@@ -127,6 +127,8 @@ describe("each key acts on the focused card", () => {
     await keys("s");
     await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
     assert.equal((await focused()).layer, "snooze-modal");
+    // The sheet starts on the user's default snooze (one hour unless chosen), for Enter to take.
+    assert.equal(await app.script(`return document.activeElement?.dataset.snooze ?? null;`), "1_hour");
     // The numbered presets, at both sizes and in both themes.
     for (const [width, height] of [[960, 680], [1440, 1000]]) {
       await resize(width, height);

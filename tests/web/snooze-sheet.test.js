@@ -362,3 +362,40 @@ describe("closing", () => {
     assert.deepEqual([dateField().value, field().value], ["2024-06-20", "14:30"]);
   });
 });
+
+describe("where the sheet starts", () => {
+  // snooze_default as stored, the mode, the preset the focus starts on
+  const ROWS = [
+    ["tomorrow", "snooze", "tomorrow"],
+    ["next_week", "snooze", "next_week"],
+    // A default the sheet has no preset for starts on the one a snooze without a choice uses.
+    ["someday", "snooze", "1_hour"],
+    [undefined, "snooze", "1_hour"],
+    // Rescheduling is a choice made afresh: the first preset.
+    ["tomorrow", "reschedule", "30_min"],
+  ];
+  for (const [stored, mode, expected] of ROWS) {
+    test(`with ${String(stored)} a ${mode} starts on ${expected}`, (t) => {
+      freeze(t);
+      const saved = store.get("settings");
+      store.set("settings", stored === undefined ? {} : { snooze_default: stored });
+      t.after(() => store.set("settings", saved));
+      showSnoozeSheet(ID, mode);
+      assert.equal(document.activeElement, preset(expected));
+    });
+  }
+
+  test("Enter on the start snoozes by the user's default", async (t) => {
+    freeze(t);
+    const saved = store.get("settings");
+    store.set("settings", { snooze_default: "tomorrow" });
+    t.after(() => store.set("settings", saved));
+    const sent = answerCommands();
+    showSnoozeSheet(ID, "snooze");
+    // Enter on a focused button is its click.
+    document.activeElement.click();
+    await settle();
+    const snoozes = sent.filter((request) => request.command === "snooze_item");
+    assert.deepEqual(snoozes.map((request) => request.args.until), [resolveSchedule("tomorrow")]);
+  });
+});

@@ -61,7 +61,13 @@ export const SHORTCUT_GROUPS = Object.freeze([
       ["↑ ↓ Home End", "Move through the menu"],
     ],
   ],
-  ["In the snooze sheet", [["1 to 6", "Pick the time with that number"]]],
+  [
+    "In the snooze sheet",
+    [
+      ["1 to 6", "Pick the time with that number"],
+      ["Enter", "Snooze by the default (where the sheet starts)"],
+    ],
+  ],
   [
     "In the search",
     [

@@ -66,7 +66,12 @@ export function showSnoozeSheet(itemId, mode) {
   }
   overlay.hidden = false;
   sheet.focus?.release({ restore: false });
-  sheet.focus = holdFocus(sheet.box, { initial: overlay.querySelector("[data-snooze]") });
+  // A snooze starts on the user's default, so that Enter (after the item's
+  // snooze key, say) snoozes by it; a reschedule starts on the first preset.
+  const initial =
+    (mode === "snooze" && overlay.querySelector(`[data-snooze="${defaultSnoozeKey(store.get("settings"))}"]`)) ||
+    overlay.querySelector("[data-snooze]");
+  sheet.focus = holdFocus(sheet.box, { initial });
 }
 
 /**
