@@ -60,7 +60,10 @@ function library(size) {
     const folder = join(work, `library-${size}`);
     mkdirSync(folder, { recursive: true });
     const path = join(folder, "quorvel.db");
-    execFileSync(libraryTool, ["--db", path, "--count", String(size), "--setting", "user_name=Robin"], {
+    // A library without a last backup time is backed up at its first start,
+    // on a thread of its own: not what a start of the program is measured for.
+    const lastBackup = `last_backup_at=${new Date().toISOString()}`;
+    execFileSync(libraryTool, ["--db", path, "--count", String(size), "--setting", "user_name=Robin", "--setting", lastBackup], {
       encoding: "utf8",
     });
     libraries.set(size, path);

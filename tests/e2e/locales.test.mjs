@@ -121,7 +121,8 @@ async function snoozeLabels(app) {
   await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
   const labels = await app.script(
     `return [...document.querySelectorAll("#snooze-options [data-snooze]")]
-       .map((node) => node.textContent.replace(/\\s+/g, " ").trim());`,
+       .map((node) => [...node.childNodes].filter((part) => !part.classList?.contains("schedule-btn-key"))
+         .map((part) => part.textContent).join("").replace(/\\s+/g, " ").trim());`,
   );
   await app.script(`document.getElementById("snooze-modal-close").click(); return null;`);
   return labels;

@@ -163,6 +163,7 @@ test(`in ${ZONE} in the evening Later Today says and means tomorrow evening, and
   await waitOnPage(app, `return !document.getElementById("snooze-modal").hidden;`, "the snooze sheet");
   const evening = await app.script(`return document.querySelector('#snooze-options [data-snooze="later_today"] span').textContent.trim();`);
   await app.driver.findElement(By.id("snooze-modal-close")).click();
+  await waitOnPage(app, `return document.getElementById("snooze-modal").hidden;`, "the snooze sheet closed");
   assert.equal(evening, "Tomorrow Evening");
 });
 

@@ -43,6 +43,8 @@ constexpr std::array ENTRIES {
 constexpr std::size_t TODAY_ENTRIES = 5;
 constexpr glong TITLE_CHARACTERS = 60;
 constexpr guint TODAY_REFRESH_SECONDS = 60;
+// How long the tray gathers changes before it reads today's items again.
+constexpr guint CHANGES_SETTLE_MS = 150;
 
 std::string due_today_text(std::size_t count)
 {
@@ -108,6 +110,8 @@ public:
             g_bus_unwatch_name(m_watch_id);
         if (m_refresh_source)
             g_source_remove(m_refresh_source);
+        if (m_settle_source)
+            g_source_remove(m_settle_source);
         unsubscribe_host_signals();
         if (m_host_query)
             g_cancellable_cancel(m_host_query);
@@ -155,18 +159,36 @@ public:
                 on_watcher_appeared, on_watcher_vanished, this, nullptr);
         }
 
-        refresh();
+        read_today();
         m_refresh_source = g_timeout_add_seconds(
             TODAY_REFRESH_SECONDS,
             +[](gpointer self) -> gboolean {
-                static_cast<DesktopTray*>(self)->refresh();
+                static_cast<DesktopTray*>(self)->read_today();
                 return G_SOURCE_CONTINUE;
             },
             this);
         return {};
     }
 
+    // Called after every change: a run of changes (a bulk Mark done of
+    // thousands of rows) is read at most once in CHANGES_SETTLE_MS, not once
+    // per row, each read waiting in the commands' queue before the next row.
     void refresh() override
+    {
+        if (m_settle_source)
+            return;
+        m_settle_source = g_timeout_add(
+            CHANGES_SETTLE_MS,
+            +[](gpointer data) -> gboolean {
+                auto* self = static_cast<DesktopTray*>(data);
+                self->m_settle_source = 0;
+                self->read_today();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+    void read_today()
     {
         if (!m_actions.today)
             return;
@@ -541,6 +563,7 @@ private:
     std::vector<GtkWidget*> m_today_widgets;
     std::string m_description; // the tooltip's second line
     guint m_refresh_source = 0;
+    guint m_settle_source = 0;
 };
 
 } // namespace
