@@ -65,6 +65,9 @@ describe("with a tray watcher running", () => {
       scheduled_at: new Date(now + 2 * 86_400_000).toISOString() } });
 
     const labels = () => trayHost(app.pid, "menu").map(({ type, label }) => (type === "separator" ? "—" : label));
+    // The tray gathers changes for a moment before it reads the list again.
+    const description = () => trayHost(app.pid, "props").ToolTip.description;
+    await waitFor(() => description() === "6 items due today", { what: "the tray read again" });
     assert.deepEqual(labels(), [
       "Overdue since yesterday", "Call the plumber", "Send the invoice__2026", "Water the plants", "Back up the photos",
       "—", "Quick Capture…", "—", "Open Quorvel", "Exit",
@@ -80,8 +83,8 @@ describe("with a tray watcher running", () => {
 
     // Done, it leaves the list.
     assert.ok((await app.call("complete_item", { id: ids[1] })).value);
+    await waitFor(() => description() === "5 items due today", { what: "the tray read after Done" });
     assert.equal(labels()[1], "Send the invoice__2026");
-    assert.equal(trayHost(app.pid, "props").ToolTip.description, "5 items due today");
     for (const id of ids) await app.call("hard_delete_item", { id });
   });
 
