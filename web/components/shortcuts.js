@@ -8,7 +8,7 @@
 // left free for the keys that act on the item in focus (item-keys.js).
 
 import { goToView } from "../navigation.js";
-import { el, onBackdropClick } from "../utils/dom.js";
+import { el, isTypingIn, onBackdropClick } from "../utils/dom.js";
 import { hasModalLayer, holdFocus } from "../utils/focus.js";
 import { actOnFocusedItem, ITEM_KEY_LIST } from "./item-keys.js";
 
@@ -135,12 +135,6 @@ export function closeShortcutOverlay() {
 
 // ---- The keys --------------------------------------------------------------------
 
-// Text is being typed: the keys are the field's. A check box takes no text.
-function typing(target) {
-  const field = target?.closest?.("input, textarea, select, [contenteditable]:not([contenteditable='false'])");
-  return Boolean(field) && !(field.tagName === "INPUT" && ["checkbox", "radio", "button"].includes(field.type));
-}
-
 // The newest message still offering UNDO.
 function lastUndoButton(doc) {
   const buttons = [...doc.querySelectorAll("#toast-container .toast:not(.toast-exit) .toast-action")];
@@ -161,7 +155,7 @@ function onKeyDown(event) {
     return;
   }
   const menuOpen = doc.getElementById?.("context-menu")?.hidden === false;
-  if (typing(event.target) || hasModalLayer() || menuOpen) {
+  if (isTypingIn(event.target) || hasModalLayer() || menuOpen) {
     pendingG = null;
     return;
   }

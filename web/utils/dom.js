@@ -27,3 +27,11 @@ export function onBackdropClick(overlay, handler) {
     if (outside) handler(event);
   });
 }
+
+// Where typed text goes; a check box, a radio button or a button is no such place.
+const TYPING = "textarea, select, [contenteditable]:not([contenteditable='false']), input:not([type='checkbox']):not([type='radio']):not([type='button'])";
+
+/** Whether `target` takes typed text, so that single keys are its and not the window's. */
+export function isTypingIn(target) {
+  return Boolean(target?.closest?.(TYPING));
+}

@@ -18,6 +18,8 @@
 // the redraw took it away, onto the item now in its place when the item
 // itself is gone.
 
+import { isTypingIn } from "./dom.js";
+
 const LISTS = new Set();
 const stops = new Map();
 // The item last focused in some list, while the focus has not gone elsewhere.
@@ -34,13 +36,6 @@ const MOVES = new Map([
   ["Home", () => 0],
   ["End", (at, size) => size - 1],
 ]);
-
-// Where typed text goes; a check box in a row is no such place.
-const TYPING = "textarea, select, [contenteditable]:not([contenteditable='false']), input:not([type='checkbox']):not([type='radio']):not([type='button'])";
-
-function typing(target) {
-  return Boolean(target?.closest?.(TYPING));
-}
 
 /** The element of a list item that `node` is or lies in, or null. */
 export function itemElementOf(node) {
@@ -183,7 +178,7 @@ function onFocusOut(event) {
 function onKeyDown(event) {
   if (event.defaultPrevented || event.isComposing || event.ctrlKey || event.altKey || event.metaKey) return;
   const move = MOVES.get(event.key);
-  if (!move || typing(event.target)) return;
+  if (!move || isTypingIn(event.target)) return;
   const state = event.currentTarget.walk;
   const item = event.target.closest(ITEM);
   if (!item || listStateOf(item) !== state) return;
