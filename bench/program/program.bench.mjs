@@ -33,7 +33,8 @@ const root = join(here, "..", "..");
 const program = process.env.QUORVEL_BINARY;
 // More programs to measure beside it, one at a time in every round, for
 // comparing web-engine settings: QUORVEL_BENCH_VARIANTS is a JSON object
-// of name -> { binary, env } (env: variables to set; null unsets one).
+// of name -> { binary, env, stall } (env: variables to set; null unsets one;
+// stall: also the stall probe and the Done click).
 const VARIANTS = Object.entries(JSON.parse(process.env.QUORVEL_BENCH_VARIANTS ?? "{}"));
 const barePage = process.env.QUORVEL_BARE_PAGE;
 const ROUNDS = Number(process.env.QUORVEL_BENCH_ROUNDS ?? 3);
@@ -241,6 +242,7 @@ for (let round = 1; round <= ROUNDS; round += 1) {
           if (variant.stall && (size === 100 || size === 100_000)) {
             const stall = await stallDuring(app, () => script(app.driver, HEAVY_WORK));
             note(round, size, name, "stall", stall.max_ms);
+            note(round, size, name, "done", await script(app.driver, PRESS_DONE));
           }
         } finally {
           await app.quit();
@@ -305,12 +307,15 @@ test("the figures", async () => {
   }
   const mem100 = median(values(100, "program", "memory"));
   lines.push(`memory, 10,000 items / 100 items: ${(median(values(10_000, "program", "memory")) / mem100).toFixed(2)}x`);
-  const d100 = values(100, "program", "done");
-  const dBig = values(100_000, "program", "done");
-  lines.push(
-    `Done click -> redrawn view: ${fmt(median(dBig), "ms")} at 100,000 vs ${fmt(median(d100), "ms")} at 100 = ` +
-      `${(median(dBig) / median(d100)).toFixed(2)}x  [${dBig.map((v) => v.toFixed(0)).join(", ")} | ${d100.map((v) => v.toFixed(0)).join(", ")}]`,
-  );
+  for (const who of ["program", ...VARIANTS.map(([name]) => name)]) {
+    const d100 = values(100, who, "done");
+    const dBig = values(100_000, who, "done");
+    if (!d100.length && !dBig.length) continue;
+    lines.push(
+      `Done click -> redrawn view, ${who}: ${fmt(median(dBig), "ms")} at 100,000 vs ${fmt(median(d100), "ms")} at 100 = ` +
+        `${(median(dBig) / median(d100)).toFixed(2)}x  [${dBig.map((v) => v.toFixed(0)).join(", ")} | ${d100.map((v) => v.toFixed(0)).join(", ")}]`,
+    );
+  }
   for (const who of ["program", ...VARIANTS.map(([name]) => name)]) {
     for (const size of [100, 100_000]) {
       const s = values(size, who, "stall");

@@ -150,6 +150,18 @@ export function windowList(
     return average;
   }
 
+  // The height of the items from `from` up to `to` (not included), from
+  // sums of the strides kept until the measurements change: a spacer may
+  // stand for most of a list of many thousands, and is sized on every pass.
+  let sums = null;
+  function heightOf(from, to) {
+    if (sums === null) {
+      sums = new Float64Array(total + 1);
+      for (let index = 0; index < total; index += 1) sums[index + 1] = sums[index] + stride(index);
+    }
+    return sums[to] - sums[from];
+  }
+
   function partOf(index) {
     let found = parts[0];
     for (const part of parts) if (part.first <= index) found = part;
@@ -205,9 +217,7 @@ export function windowList(
       node.dataset.skip = String(skipped);
       // As tall as what it stands for from the start: a list that shrank
       // for a moment would lose its scroll position.
-      let height = 0;
-      for (let index = end - skipped; index < end; index += 1) height += stride(index);
-      node.style.height = `${height}px`;
+      node.style.height = `${heightOf(end - skipped, end)}px`;
       children.push(node);
       skipped = 0;
     };
@@ -237,8 +247,7 @@ export function windowList(
     for (const node of part.body.children) {
       if (node.classList.contains(SPACER_CLASS)) {
         const skip = Number(node.dataset.skip);
-        let height = 0;
-        for (let i = 0; i < skip; i += 1) height += stride(part.first + local + i);
+        const height = heightOf(part.first + local, part.first + local + skip);
         node.style.height = `${Math.max(0, height)}px`;
         expected += height;
         local += skip;
@@ -279,6 +288,7 @@ export function windowList(
       }
     }
     average = null;
+    sums = null;
     if (extraCount > 0) extraPerItem = extraSum / extraCount;
   }
 
@@ -317,6 +327,7 @@ export function windowList(
     if (width !== undefined && lastWidth !== undefined && width !== lastWidth) {
       strides.clear();
       average = null;
+      sums = null;
     }
     if (width !== undefined) lastWidth = width;
     // Where on screen the item the eye is on should stay. The last update's
