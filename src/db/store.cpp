@@ -539,7 +539,8 @@ Result<ItemsChange> put_back_items(Connection& db, std::vector<Item> const& earl
             auto now = read_by_id(*select, item.id);
             if (!now)
                 return failure(now.error());
-            changed.items.push_back(std::move(**now));
+            if (*now)
+                changed.items.push_back(std::move(**now));
         }
         return changed;
     });
