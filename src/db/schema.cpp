@@ -1,5 +1,6 @@
 #include "db/schema.h"
 
+#include <string>
 #include <string_view>
 
 #include "db/settings.h"
@@ -77,6 +78,45 @@ CREATE TRIGGER IF NOT EXISTS items_au AFTER UPDATE ON items BEGIN
 END;
 )sql";
 
+// The full-text objects as this version makes them: their stored text, read
+// back from a fresh in-memory file, so that the comparison follows the
+// statements above whatever the engine does to their text.
+std::string fts_objects(Connection& db)
+{
+    auto statement = db.prepare("SELECT group_concat(type || ':' || name || ':' || sql, char(10)) FROM "
+                                "(SELECT type, name, sql FROM sqlite_schema WHERE name IN "
+                                "('items_fts', 'items_ai', 'items_ad', 'items_au') ORDER BY name)");
+    if (!statement || !statement->step().value_or(false))
+        return {};
+    return statement->text(0);
+}
+
+std::string const& expected_fts_objects()
+{
+    static std::string const expected = [] {
+        auto scratch = Connection::open(":memory:");
+        if (!scratch || !scratch->exec(CREATE_TABLES) || !scratch->exec(RECREATE_FTS)
+            || !scratch->exec(CREATE_TRIGGERS))
+            return std::string();
+        return fts_objects(*scratch);
+    }();
+    return expected;
+}
+
+// Rebuilding the index reads every item: a second or so at a hundred
+// thousand. It is needed only where the index is missing, was made another
+// way (an older version, another column list), lost a trigger, or indexes
+// another number of rows than the table holds; an index the triggers have
+// kept since it was built is left as it is.
+bool fts_in_step(Connection& db)
+{
+    auto const& expected = expected_fts_objects();
+    if (expected.empty() || fts_objects(db) != expected)
+        return false;
+    auto counts = db.prepare("SELECT (SELECT count(*) FROM items) = (SELECT count(*) FROM items_fts_docsize)");
+    return counts && counts->step().value_or(false) && counts->integer(0) == 1;
+}
+
 } // namespace
 
 Result<void> init_database(Connection& db)
@@ -92,9 +132,11 @@ Result<void> init_database(Connection& db)
     // on every other file the statement fails and changes nothing.
     (void)db.exec("ALTER TABLE items ADD COLUMN tags TEXT");
 
-    if (auto ok = db.exec(RECREATE_FTS); !ok)
-        return failure("Failed to create FTS table: " + ok.error());
-    (void)db.exec(FILL_FTS);
+    if (!fts_in_step(db)) {
+        if (auto ok = db.exec(RECREATE_FTS); !ok)
+            return failure("Failed to create FTS table: " + ok.error());
+        (void)db.exec(FILL_FTS);
+    }
     if (auto ok = db.exec(CREATE_TRIGGERS); !ok)
         return failure("Failed to create FTS triggers: " + ok.error());
 

@@ -5,7 +5,8 @@
 namespace quorvel::db {
 
 // Creates what is missing, upgrades an older file, rebuilds the full-text
-// index and writes the default settings. Safe to run on every start.
+// index where it is not in step with the items, and writes the default
+// settings. Safe to run on every start.
 Result<void> init_database(Connection&);
 
 } // namespace quorvel::db

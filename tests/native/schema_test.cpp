@@ -125,6 +125,38 @@ TEST(Schema, ARestartRebuildsAnIndexOutOfStep)
         (Names { "items_ad", "items_ai", "items_au" }));
 }
 
+TEST(Schema, ARestartKeepsAnIndexInStepAndRebuildsOneMissingARow)
+{
+    TempDb file;
+    auto const blocks = [](Connection& db) { return strings(db, "SELECT id || ':' || hex(block) FROM items_fts_data"); };
+    Names kept;
+    {
+        Connection db = file.connect();
+        // One index segment per insert: a rebuild would write them as one.
+        for (char const* title : { "first receipt", "second receipt", "third receipt" }) {
+            NewItem item;
+            item.title = title;
+            ASSERT_TRUE(insert_item(db, item));
+        }
+        kept = blocks(db);
+    }
+    file.restart();
+    {
+        Connection db = file.connect();
+        EXPECT_EQ(blocks(db), kept);
+        EXPECT_EQ(search_items(db, "receipt")->size(), 3u);
+        // One row taken out of the index alone: the counts no longer agree.
+        ASSERT_TRUE(db.exec("INSERT INTO items_fts(items_fts, rowid, title, note, file_name, source_path, tags) "
+                            "SELECT 'delete', rowid, title, note, file_name, source_path, tags FROM items "
+                            "WHERE title = 'first receipt'"));
+        EXPECT_EQ(search_items(db, "receipt")->size(), 2u);
+    }
+    file.restart();
+    Connection db = file.connect();
+    EXPECT_EQ(search_items(db, "receipt")->size(), 3u);
+    EXPECT_NE(blocks(db), kept);
+}
+
 TEST(Schema, EachFailingStepStopsWithItsMessage)
 {
     struct Case {
