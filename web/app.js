@@ -23,6 +23,7 @@ import { el } from "./utils/dom.js";
 import { holdFocus } from "./utils/focus.js";
 import { ICONS } from "./utils/icons.js";
 import { followSettings } from "./utils/time-style.js";
+import { drawnFromHeadOnly, openingView } from "./components/category-view.js";
 import { openCommandPalette } from "./components/command-palette.js";
 import { initDatePicker } from "./components/date-picker.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
@@ -238,15 +239,28 @@ export async function navigateTo(view, { refresh = false, change = null } = {}) 
   }
   showSection(known.section);
   const drawnChange = refresh ? change : null;
+  if (!refresh) openingView(view);
   if (!known.lazy) {
     await known.draw(drawnChange);
+    drawWholeAfterHead(view, navigation);
     return;
   }
   try {
     await known.draw(drawnChange);
   } catch (error) {
     showErrorState(known.failure, error);
+    return;
   }
+  drawWholeAfterHead(view, navigation);
+}
+
+// A view opened anew may be drawn from the head of its list first; the
+// whole list follows once that is on screen, unless the user has gone on.
+function drawWholeAfterHead(view, navigation) {
+  if (navigation !== navigationCount || !drawnFromHeadOnly(view)) return;
+  setTimeout(() => {
+    if (navigation === navigationCount) navigateTo(view, { refresh: true });
+  }, 0);
 }
 
 /**
@@ -499,8 +513,9 @@ async function start() {
   listenToNativeEvents();
   appState.on(ITEMS_CHANGED, (change) => refreshCurrentView(change));
 
-  navigateTo(fragmentView() || DEFAULT_VIEW);
-  refreshCounts();
+  // The counts follow the first view: at start they would only keep its
+  // read waiting behind them.
+  navigateTo(fragmentView() || DEFAULT_VIEW).finally(refreshCounts);
   checkOnboarding();
 
   // Tests wait for this before they act on the page.

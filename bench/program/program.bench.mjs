@@ -147,8 +147,9 @@ function script(driver, body, ...args) {
   });
 }
 
-// The program's documents as the program drew them, without their scripts,
-// beside the style sheets and assets they load: what the bare window shows.
+// The program's documents as the program drew them, without their scripts
+// (nor the modules they name to load early), beside the style sheets and
+// assets they load: what the bare window shows.
 async function snapshot(app, size) {
   const folder = join(work, `bare-${size}`);
   rmSync(folder, { recursive: true, force: true });
@@ -156,7 +157,7 @@ async function snapshot(app, size) {
   const html = await script(
     app.driver,
     `const copy = document.documentElement.cloneNode(true);
-     for (const node of copy.querySelectorAll("script")) node.remove();
+     for (const node of copy.querySelectorAll('script, link[rel="modulepreload"]')) node.remove();
      return "<!DOCTYPE html>" + copy.outerHTML;`,
   );
   writeFileSync(join(folder, "index.html"), html);

@@ -241,6 +241,8 @@ Result<Answer> get_items(CommandContext const& c, CommandArgs const& args)
         query.order = db::ListOrder::ByReturn;
     else if (*order == "changed")
         query.order = db::ListOrder::ByChange;
+    else if (*order == "waiting")
+        query.order = db::ListOrder::WaitingFirst;
     else if (*order)
         return failure("Unknown order: " + **order);
     return with_db(c, [&](db::Connection& db) { return list_text_answer(db::list_view_json_text(db, query)); });

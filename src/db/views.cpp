@@ -133,9 +133,17 @@ template <typename List> Result<List> view_list(Connection& db, ViewQuery const&
                                 : ListOrder::ByReturn;
     std::string const order_by = order == ListOrder::ByReturn ? " ORDER BY instant_key(target) ASC, updated_at DESC"
         : order == ListOrder::ByCreation ? " ORDER BY instant_key(created_at) DESC, updated_at DESC"
-                                         : " ORDER BY updated_at DESC";
+        // ?3: the key of a day before now. Exactly a day old is still
+        // recent; a creation time that is no time waits, after the rest.
+        : order == ListOrder::WaitingFirst
+        ? " ORDER BY COALESCE(instant_key(created_at) >= ?3, 0) ASC, instant_key(created_at) DESC, updated_at DESC"
+        : " ORDER BY updated_at DESC";
     std::string const sql = "SELECT " + std::string(COLUMNS) + " FROM (" + std::string(OPEN_ITEMS_WITH_TARGET)
         + ") WHERE " + std::string(CATEGORY_OF) + " = ?2" + order_by + limit;
+    if (order == ListOrder::WaitingFirst) {
+        auto const day_before = instant_key(to_instant(now - std::chrono::hours(24)));
+        return select_items<List>(db, sql, end_of_today_key(now), view, day_before);
+    }
     return select_items<List>(db, sql, end_of_today_key(now), view);
 }
 

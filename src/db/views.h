@@ -34,6 +34,9 @@ enum class ListOrder {
     ByChange,
     // Newest first.
     ByCreation,
+    // As the Inbox shows its items: those added more than a day before now
+    // first, then the rest, newest first within each.
+    WaitingFirst,
 };
 
 // One view's list: "all", "done", "done_today" (finished on today's local

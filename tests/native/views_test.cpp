@@ -133,6 +133,27 @@ TEST_F(ViewsTest, CategoryListsComeInTheirViewsOrder)
     EXPECT_EQ(listed("upcoming", ListOrder::ByChange), (Titles { "b", "e" }));
 }
 
+TEST_F(ViewsTest, TheInboxAsItsViewShowsItPutsThoseWaitingOverADayFirst)
+{
+    for (auto const& [title, created] : std::initializer_list<std::pair<char const*, char const*>> {
+             { "new", "2024-06-15T11:00:00Z" },
+             { "a day old", "2024-06-14T14:00:00+02:00" },
+             { "no time", "someday" },
+             { "three days", "2024-06-12T12:00:00Z" },
+             { "two days", "2024-06-13T12:00:00.000Z" },
+         }) {
+        put({ .title = title });
+        ASSERT_TRUE(db.run("UPDATE items SET created_at = ?1 WHERE title = ?2", std::string(created), std::string(title)));
+    }
+    auto const now = at("2024-06-15T12:00:00Z");
+    auto listed = [&](std::optional<std::int64_t> limit) {
+        return titles(list_view(db, ViewQuery { .view = "inbox", .limit = limit, .order = ListOrder::WaitingFirst }, now));
+    };
+    EXPECT_EQ(listed(std::nullopt), (Titles { "two days", "three days", "no time", "new", "a day old" }))
+        << "exactly a day old is still recent";
+    EXPECT_EQ(listed(2), (Titles { "two days", "three days" }));
+}
+
 TEST_F(ViewsTest, DoneTodayIsWhatWasFinishedOnTheLocalDate)
 {
     QUORVEL_IN_TIME_ZONE("America/New_York");

@@ -292,6 +292,77 @@ describe("a change of one item", () => {
   }
 });
 
+// ---- A long Inbox: its head first, then the whole list ---------------------------------
+
+describe("a long Inbox opened anew", () => {
+  // Older than a day (shown first, newest first) and added in the last day.
+  const longInbox = (older, recent) => [
+    ...Array.from({ length: older }, (_, i) => makeItem({ id: `o${i}`, title: `Older ${i}`, created_at: hoursAgo(25 + i) })),
+    ...Array.from({ length: recent }, (_, i) => makeItem({ id: `r${i}`, title: `Recent ${i}`, created_at: hoursAgo(1 + i / 100) })),
+  ];
+  const cards = () => [...byId("inbox-content").querySelectorAll(".item-card")];
+  const wholeRead = (r) => r.command === "get_items" && r.args.view === "inbox" && r.args.limit === undefined;
+  const withItems = async (items, body) => {
+    const before = shell.answers.get_items;
+    shell.answers.get_items = (args) => viewAnswer(items, args) ?? new Error("Invalid view");
+    try {
+      await app.navigateTo("today");
+      await settle();
+      sent.length = 0;
+      await body();
+    } finally {
+      shell.answers.get_items = before;
+      shell.holdWhen = () => false;
+      for (const { release } of held.splice(0)) release(viewAnswer(items, { view: "inbox" }));
+      await app.navigateTo("inbox");
+      await settle();
+    }
+  };
+
+  // Mostly waiting, or mostly of the last day: either way its head is its top.
+  for (const [older, recent] of [
+    [150, 20],
+    [20, 150],
+  ]) {
+    test(`of ${older} items waiting and ${recent} new is drawn from its head at once, then from the whole list`, async () => {
+      const items = longInbox(older, recent);
+      await withItems(items, async () => {
+        shell.holdWhen = wholeRead;
+        await app.navigateTo("inbox");
+        assert.deepEqual(
+          itemReads("inbox").map(({ args }) => [args.limit, args.order]),
+          [[40, "waiting"]],
+          "the head alone so far, in the view's order",
+        );
+        assert.equal(cards().length, 40);
+        assert.equal(cards()[0].dataset.id, "o0", "the newest item waiting over a day is on top");
+        assert.equal(cards().at(-1).dataset.id, recent > 20 ? "r19" : "o39");
+        await until(() => held.length === 1, "the read of the whole list");
+        shell.holdWhen = () => false;
+        held.shift().release(viewAnswer(items, { view: "inbox" }));
+        await until(() => cards()[0]?.getAttribute("aria-setsize") === String(older + recent), "the whole list drawn");
+        assert.equal(cards()[0].dataset.id, "o0");
+        // A redraw reads the whole list again, never its head.
+        sent.length = 0;
+        appState.emit("items-changed");
+        await until(() => countReads().length === 1, "a redraw and a recount");
+        assert.deepEqual(itemReads("inbox").map((r) => r.args.limit), [undefined]);
+      });
+    });
+  }
+
+  test("that fits in its head is read once", async () => {
+    const items = longInbox(25, 10);
+    await withItems(items, async () => {
+      await app.navigateTo("inbox");
+      await settle();
+      assert.deepEqual(itemReads("inbox").map((r) => r.args.limit), [40]);
+      assert.equal(cards()[0].dataset.id, "o0");
+      assert.equal(cards()[0].getAttribute("aria-setsize"), "35");
+    });
+  });
+});
+
 // ---- Native events ---------------------------------------------------------------
 
 describe("native events", () => {

@@ -46,6 +46,37 @@ function withChange(view, item) {
   return next;
 }
 
+// A view opened anew is drawn first from the head of its list, read on its
+// own in the order the view shows it, and then from the whole list: at a
+// hundred thousand items the whole Inbox takes a third of a second to read,
+// its head a twentieth. The Inbox shows those waiting over a day first.
+export const FIRST_PAGE = 40;
+const HEAD_ORDER = new Map([["inbox", "waiting"]]);
+// The view being opened, whose next read may be its head; and the views
+// drawn from their head only, whose next read is their whole list.
+let opening = null;
+const drawnFromHead = new Set();
+
+/** Says that `view` is being opened (not redrawn): its first read may be its head. */
+export function openingView(view) {
+  opening = view;
+  drawnFromHead.clear();
+}
+
+/** Whether `view` was last drawn from the head of its list only. */
+export function drawnFromHeadOnly(view) {
+  return drawnFromHead.has(view);
+}
+
+async function readList(view) {
+  const fromHead = opening === view && HEAD_ORDER.has(view);
+  opening = null;
+  if (!fromHead) return { items: await getItems(view), whole: true };
+  const head = await getItems(view, { limit: FIRST_PAGE, order: HEAD_ORDER.get(view) });
+  // A head shorter than asked for is the whole list.
+  return { items: head, whole: !Array.isArray(head) || head.length < FIRST_PAGE };
+}
+
 function failureBlock(text) {
   return el("div", "empty-state", el("div", "empty-title", text));
 }
@@ -69,10 +100,17 @@ export async function loadSourceList(container, failedLog, failedText, view = "a
   const changed = change ? withChange(view, change.item) : null;
   if (changed) return changed;
   try {
-    const items = await getItems(view);
+    const { items, whole } = await readList(view);
     // An answer that is not a list is as much a failed read as a rejection.
     if (!Array.isArray(items)) throw new TypeError("get_items answered no list");
-    keepList(view, items);
+    // Only a whole list is brought up to date after a change.
+    if (whole) {
+      keepList(view, items);
+      drawnFromHead.delete(view);
+    } else {
+      lastLists.delete(view);
+      drawnFromHead.add(view);
+    }
     return items;
   } catch (error) {
     lastLists.delete(view);

@@ -206,7 +206,7 @@ function keepOf(view, now) {
 
 // Each view's own order unless another is asked for; equal places in the
 // full list's order (last changed first).
-function orderOf(view, order) {
+function orderOf(view, order, now) {
   const changed = byText("updated_at", -1);
   const own = { inbox: "created", today: "return", upcoming: "return", done: "created" };
   const chosen = order ?? own[view] ?? "changed";
@@ -216,6 +216,12 @@ function orderOf(view, order) {
     return (a, b) => back(a) - back(b) || changed(a, b);
   }
   if (chosen === "created") return (a, b) => instant(b.created_at) - instant(a.created_at) || changed(a, b);
+  if (chosen === "waiting") {
+    // Added more than a day before now first (no time at all among them, last), then the rest.
+    const recent = (item) => Number(now.getTime() - instant(item.created_at) <= DAY_MS);
+    const created = (item) => (Number.isFinite(instant(item.created_at)) ? instant(item.created_at) : -Infinity);
+    return (a, b) => recent(a) - recent(b) || created(b) - created(a) || changed(a, b);
+  }
   return changed;
 }
 
@@ -223,13 +229,14 @@ function orderOf(view, order) {
  * One native view's answer over `items`, by the native side's rules: "all",
  * "done", "done_today" or a sidebar category (the items the counts count in
  * it), in the view's own order or, with `order`, by return time ("return")
- * or last change ("changed"), at most `limit` of them.
+ * or last change ("changed") or as the Inbox shows them ("waiting": added over
+ * a day before `now` first), at most `limit` of them.
  * Undefined for a view the native side does not know.
  */
 export function viewAnswer(items, { view, limit = null, order = null }, now = new Date()) {
   const keep = keepOf(view, now);
   if (!keep) return undefined;
-  const kept = items.filter(keep).sort(orderOf(view, order));
+  const kept = items.filter(keep).sort(orderOf(view, order, now));
   return limit === null ? kept : kept.slice(0, limit);
 }
 

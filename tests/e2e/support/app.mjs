@@ -163,15 +163,28 @@ export function processStartTime(pid) {
   return bootTime * 1000 + (ticks * 1000) / ticksPerSecond;
 }
 
-/** Proportional set size of the processes, in KiB. */
+/**
+ * Proportional set size of the processes, in KiB. A read that fails while
+ * the process lives (the kernel gives up on a busy process now and then) is
+ * tried again: counting it as nothing would be a figure a whole process short.
+ */
 export function totalPss(pids) {
   let total = 0;
   for (const pid of pids) {
-    try {
-      const match = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      if (match) total += Number(match[1]);
-    } catch {
-      // ended meanwhile
+    for (let attempt = 1; ; attempt += 1) {
+      let match = null;
+      try {
+        match = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
+      } catch {
+        // read again below while the process lives
+      }
+      if (match) {
+        total += Number(match[1]);
+        break;
+      }
+      if (!isAlive(pid)) break;
+      if (attempt === 20) throw new Error(`the memory of process ${pid} could not be read`);
+      spawnSync("sleep", ["0.05"]);
     }
   }
   return total;
