@@ -67,9 +67,9 @@ shell::AppContext app_context()
 }
 
 // The commands after which the day in the tray may have changed.
-constexpr std::array<std::string_view, 11> ITEM_CHANGES { "add_item", "update_item_cmd", "complete_item",
-    "restore_item", "snooze_item", "delete_item", "hard_delete_item", "clear_completed", "import_backup",
-    "restore_backup", "relocate_file" };
+constexpr std::array<std::string_view, 15> ITEM_CHANGES { "add_item", "update_item_cmd", "complete_item",
+    "restore_item", "snooze_item", "put_back_item", "delete_item", "hard_delete_item", "complete_items", "delete_items",
+    "put_back_items", "clear_completed", "import_backup", "restore_backup", "relocate_file" };
 
 // Everything that lives as long as the process. The reminder engine's thread
 // holds the desktop's notifier and event sink until the process ends, and the

@@ -67,6 +67,24 @@ export async function deleteItem(id) {
   return invoke("delete_item", { id });
 }
 
+// The bulk forms change at most 1000 items in one command and answer
+// { earlier, skipped }: the items they changed as they were just before (what
+// an undo puts back), and the ids they left alone (already done or deleted,
+// or no longer there).
+
+export async function completeItems(ids) {
+  return invoke("complete_items", { ids });
+}
+
+export async function deleteItems(ids) {
+  return invoke("delete_items", { ids });
+}
+
+/** putBackItem for each earlier item; answers { items, skipped }: the items as now stored, the ids no longer there. */
+export async function putBackItems(earlier) {
+  return invoke("put_back_items", { items: earlier });
+}
+
 export async function hardDeleteItem(id) {
   return invoke("hard_delete_item", { id });
 }

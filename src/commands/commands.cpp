@@ -4,6 +4,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -79,6 +80,44 @@ Result<db::Item> CommandArgs::item(std::string_view key) const
     return form(key, db::item_from_json);
 }
 
+Result<std::vector<std::string>> CommandArgs::ids(std::string_view key) const
+{
+    auto value = find(key);
+    if (!value)
+        return failure(value.error());
+    Json const& list = **value;
+    if (!list.is_array() || !std::ranges::all_of(list, [](Json const& id) { return id.is_string(); }))
+        return failure(invalid(key, "expected an array of strings"));
+    if (list.size() > MOST_ITEMS_AT_ONCE)
+        return failure(invalid(key, "expected at most " + std::to_string(MOST_ITEMS_AT_ONCE) + " ids"));
+    std::vector<std::string> ids;
+    ids.reserve(list.size());
+    for (auto const& id : list)
+        ids.push_back(id.get<std::string>());
+    return ids;
+}
+
+Result<std::vector<db::Item>> CommandArgs::items(std::string_view key) const
+{
+    auto value = find(key);
+    if (!value)
+        return failure(value.error());
+    Json const& list = **value;
+    if (!list.is_array())
+        return failure(invalid(key, "expected an array of items"));
+    if (list.size() > MOST_ITEMS_AT_ONCE)
+        return failure(invalid(key, "expected at most " + std::to_string(MOST_ITEMS_AT_ONCE) + " items"));
+    std::vector<db::Item> items;
+    items.reserve(list.size());
+    for (auto const& entry : list) {
+        auto item = db::item_from_json(entry);
+        if (!item)
+            return failure(invalid(key, "item " + std::to_string(items.size() + 1) + ": " + item.error()));
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
 template <typename Form> Result<Form> CommandArgs::form(std::string_view key, Result<Form> (*read)(Json const&)) const
 {
     auto value = find(key);
@@ -152,6 +191,18 @@ Result<Answer> list_text_answer(Result<std::string> text)
     if (!text)
         return failure(text.error());
     return Answer::from_json_text(std::move(*text));
+}
+
+// A change of many items: the changed ones under `key`, the ids left alone
+// under "skipped".
+Result<Answer> items_change_answer(Result<db::ItemsChange> const& change, char const* key)
+{
+    if (!change)
+        return failure(change.error());
+    Json items = Json::array();
+    for (auto const& item : change->items)
+        items.push_back(db::item_to_json(item));
+    return Json { { key, std::move(items) }, { "skipped", change->skipped } };
 }
 
 Result<Answer> null_answer(Result<void> const& done)
@@ -239,6 +290,29 @@ Result<Answer> delete_item(CommandContext const& c, CommandArgs const& args)
 {
     ARG(id, args.text("id"));
     return with_db(c, [&](db::Connection& db) { return null_answer(db::mark_item_deleted(db, *id)); });
+}
+
+// The bulk forms answer the changed items as they were just before, which is
+// what their undo puts back.
+Result<Answer> complete_items(CommandContext const& c, CommandArgs const& args)
+{
+    ARG(ids, args.ids("ids"));
+    return with_db(
+        c, [&](db::Connection& db) { return items_change_answer(db::mark_items_done(db, *ids), "earlier"); });
+}
+
+Result<Answer> delete_items(CommandContext const& c, CommandArgs const& args)
+{
+    ARG(ids, args.ids("ids"));
+    return with_db(
+        c, [&](db::Connection& db) { return items_change_answer(db::mark_items_deleted(db, *ids), "earlier"); });
+}
+
+Result<Answer> put_back_items(CommandContext const& c, CommandArgs const& args)
+{
+    ARG(earlier, args.items("items"));
+    return with_db(
+        c, [&](db::Connection& db) { return items_change_answer(db::put_back_items(db, *earlier), "items"); });
 }
 
 Result<Answer> hard_delete_item(CommandContext const& c, CommandArgs const& args)
@@ -441,7 +515,7 @@ Result<Answer> get_file_metadata_cmd(CommandContext const&, CommandArgs const& a
 
 #undef ARG
 
-constexpr std::array<Command, 31> COMMANDS { {
+constexpr std::array<Command, 34> COMMANDS { {
     { "add_item", add_item },
     { "get_items", get_items },
     { "get_item", get_item },
@@ -452,6 +526,9 @@ constexpr std::array<Command, 31> COMMANDS { {
     { "put_back_item", put_back_item },
     { "delete_item", delete_item },
     { "hard_delete_item", hard_delete_item },
+    { "complete_items", complete_items },
+    { "delete_items", delete_items },
+    { "put_back_items", put_back_items },
     { "clear_completed", clear_completed },
     { "get_view_counts", get_view_counts },
     { "open_item", open_item_cmd },

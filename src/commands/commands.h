@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -48,6 +50,10 @@ private:
     std::string m_text;
 };
 
+// The most items one command changes: a page sends a longer selection in
+// parts, and so can show how far it has come.
+inline constexpr std::size_t MOST_ITEMS_AT_ONCE = 1000;
+
 // A command's arguments, taken from the page's object by their camel-case
 // keys. A missing or misshapen one is refused with a text that names the
 // argument and the command, which the reader knows from the table.
@@ -63,6 +69,9 @@ public:
     Result<db::NewItem> new_item(std::string_view key) const;
     Result<db::UpdateItem> update_item(std::string_view key) const;
     Result<db::Item> item(std::string_view key) const;
+    // A list of at most MOST_ITEMS_AT_ONCE ids, or of items in their JSON form.
+    Result<std::vector<std::string>> ids(std::string_view key) const;
+    Result<std::vector<db::Item>> items(std::string_view key) const;
 
 private:
     template <typename Form> Result<Form> form(std::string_view key, Result<Form> (*read)(Json const&)) const;

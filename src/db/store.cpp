@@ -124,6 +124,25 @@ Result<void> bind_item(Statement& statement, Item const& item)
     return bound;
 }
 
+// An undo's write: the item's state as an earlier read gave it.
+constexpr std::string_view PUT_BACK = "UPDATE items SET status=?1, category=?2, scheduled_at=?3, snoozed_until=?4, "
+                                      "reminder_fired=?5, completed_at=?6, updated_at=?7 WHERE id=?8";
+
+// Runs PUT_BACK, prepared once, for one item.
+Result<void> write_put_back(Statement& statement, Item const& earlier)
+{
+    statement.reset();
+    auto written = statement.bind_all(earlier.status, earlier.category, earlier.scheduled_at, earlier.snoozed_until,
+        std::int64_t { earlier.reminder_fired }, earlier.completed_at, earlier.updated_at, earlier.id);
+    if (written) {
+        if (auto stepped = statement.step(); !stepped)
+            written = failure(stepped.error());
+    }
+    if (!written)
+        return failure("Failed to put the item back: " + written.error());
+    return {};
+}
+
 } // namespace
 
 Result<Item> read_item(Statement const& row)
@@ -399,13 +418,11 @@ Result<Item> snooze_until(Connection& db, std::string const& id, std::string con
 
 Result<Item> put_back_item(Connection& db, Item const& earlier)
 {
-    if (auto ok
-        = db.run("UPDATE items SET status=?1, category=?2, scheduled_at=?3, snoozed_until=?4, reminder_fired=?5, "
-                 "completed_at=?6, updated_at=?7 WHERE id=?8",
-            earlier.status, earlier.category, earlier.scheduled_at, earlier.snoozed_until,
-            std::int64_t { earlier.reminder_fired }, earlier.completed_at, earlier.updated_at, earlier.id);
-        !ok)
-        return failure("Failed to put the item back: " + ok.error());
+    auto statement = db.prepare(PUT_BACK);
+    if (!statement)
+        return failure("Failed to put the item back: " + statement.error());
+    if (auto written = write_put_back(*statement, earlier); !written)
+        return failure(written.error());
     return fetch_item(db, earlier.id);
 }
 
@@ -415,6 +432,118 @@ Result<void> mark_item_deleted(Connection& db, std::string const& id)
     if (auto ok = db.run("UPDATE items SET status='deleted', updated_at=?1 WHERE id=?2", now, id); !ok)
         return failure("Failed to delete item: " + ok.error());
     return {};
+}
+
+namespace {
+
+// Runs `work` as one transaction. IMMEDIATE takes the write lock at once, so
+// that no other writer can slip in and make the commit fail after the work;
+// a failure anywhere rolls everything back. `failed` leads the engine's text.
+template <typename Work> Result<ItemsChange> in_one_transaction(Connection& db, std::string const& failed, Work&& work)
+{
+    if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun)
+        return failure(failed + begun.error());
+    auto changed = work();
+    if (changed) {
+        if (auto committed = db.exec("COMMIT"); !committed)
+            changed = failure(failed + committed.error());
+    }
+    if (!changed)
+        (void)db.exec("ROLLBACK");
+    return changed;
+}
+
+// The item an id names, read with a statement prepared once for many reads;
+// nothing when there is no such item.
+Result<std::optional<Item>> read_by_id(Statement& select, std::string const& id)
+{
+    select.reset();
+    if (auto bound = select.bind(1, id); !bound)
+        return failure("Item not found: " + bound.error());
+    auto row = select.step();
+    if (!row)
+        return failure("Item not found: " + row.error());
+    if (!*row)
+        return std::optional<Item> {};
+    auto item = read_item(select);
+    if (!item)
+        return failure("Item not found: " + item.error());
+    return std::optional<Item>(std::move(*item));
+}
+
+// Sets each listed item's status, as `update` (?1 the time of the change,
+// ?2 the id) does for one, unless it already has that status.
+Result<ItemsChange> set_status_of_each(Connection& db, std::vector<std::string> const& ids, std::string_view status,
+    std::string_view update, std::string const& failed)
+{
+    std::string const now = now_text();
+    return in_one_transaction(db, failed, [&]() -> Result<ItemsChange> {
+        auto select = db.prepare(SELECT_BY_ID);
+        if (!select)
+            return failure("Item not found: " + select.error());
+        auto change = db.prepare(update);
+        if (!change)
+            return failure(failed + change.error());
+        ItemsChange changed;
+        for (auto const& id : ids) {
+            auto earlier = read_by_id(*select, id);
+            if (!earlier)
+                return failure(earlier.error());
+            if (!*earlier || (*earlier)->status == status) {
+                changed.skipped.push_back(id);
+                continue;
+            }
+            change->reset();
+            if (auto bound = change->bind_all(now, id); !bound)
+                return failure(failed + bound.error());
+            if (auto stepped = change->step(); !stepped)
+                return failure(failed + stepped.error());
+            changed.items.push_back(std::move(**earlier));
+        }
+        return changed;
+    });
+}
+
+} // namespace
+
+Result<ItemsChange> mark_items_done(Connection& db, std::vector<std::string> const& ids)
+{
+    return set_status_of_each(db, ids, "done",
+        "UPDATE items SET status='done', completed_at=?1, updated_at=?1 WHERE id=?2", "Failed to complete item: ");
+}
+
+Result<ItemsChange> mark_items_deleted(Connection& db, std::vector<std::string> const& ids)
+{
+    return set_status_of_each(
+        db, ids, "deleted", "UPDATE items SET status='deleted', updated_at=?1 WHERE id=?2", "Failed to delete item: ");
+}
+
+Result<ItemsChange> put_back_items(Connection& db, std::vector<Item> const& earlier)
+{
+    std::string const failed = "Failed to put the item back: ";
+    return in_one_transaction(db, failed, [&]() -> Result<ItemsChange> {
+        auto change = db.prepare(PUT_BACK);
+        if (!change)
+            return failure(failed + change.error());
+        auto select = db.prepare(SELECT_BY_ID);
+        if (!select)
+            return failure("Item not found: " + select.error());
+        ItemsChange changed;
+        for (auto const& item : earlier) {
+            if (auto written = write_put_back(*change, item); !written)
+                return failure(written.error());
+            if (db.changes() == 0) {
+                changed.skipped.push_back(item.id);
+                continue;
+            }
+            auto now = read_by_id(*select, item.id);
+            if (!now)
+                return failure(now.error());
+            if (*now)
+                changed.items.push_back(std::move(**now));
+        }
+        return changed;
+    });
 }
 
 Result<void> remove_item(Connection& db, std::string const& id)

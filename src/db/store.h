@@ -36,6 +36,25 @@ Result<Item> snooze_until(Connection&, std::string const& id, std::string const&
 // times, fired mark, last change), as an undo does; its texts stay.
 Result<Item> put_back_item(Connection&, Item const& earlier);
 Result<void> mark_item_deleted(Connection&, std::string const& id);
+
+// What a change of many items in one transaction did: the items it changed
+// (as they were just before the change, or for a put-back as they are now)
+// and, in the order given, the ids it left alone.
+struct ItemsChange {
+    std::vector<Item> items;
+    std::vector<std::string> skipped;
+};
+// Marks each item done as mark_item_done does, all of them in one
+// transaction; an item already done keeps its completion time, and an id
+// without an item is skipped. Answers the changed items as they were before.
+Result<ItemsChange> mark_items_done(Connection&, std::vector<std::string> const& ids);
+// Marks each item deleted as mark_item_deleted does, in one transaction; one
+// already deleted, or an id without an item, is skipped. Answers the changed
+// items as they were before.
+Result<ItemsChange> mark_items_deleted(Connection&, std::vector<std::string> const& ids);
+// put_back_item for each earlier item, in one transaction; an item that is
+// gone is skipped. Answers the items as they are now.
+Result<ItemsChange> put_back_items(Connection&, std::vector<Item> const& earlier);
 Result<void> remove_item(Connection&, std::string const& id);
 Result<std::int64_t> remove_done_items(Connection&);
 Result<std::vector<Item>> find_open_by_source(Connection&, std::string const& source_path);

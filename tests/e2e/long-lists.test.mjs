@@ -1,7 +1,8 @@
 // Ten thousand items: the lists draw what is on screen, not the library.
 // All Items scrolled to its end shows its last row; select all takes every
-// row, and marking done acts on every row selected, drawn or not; History's
-// cards walked to their end with real key presses reach the last one.
+// row, marking done acts on every row selected, drawn or not, and its UNDO
+// puts each back; History's cards walked to their end with real key presses
+// reach the last one.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, test } from "node:test";
@@ -78,38 +79,50 @@ test("All Items draws a few screens of its ten thousand rows, and its end shows 
   await shoot(app, "long-lists/all-end.png");
 });
 
-test("select all takes every row, drawn or not; marking done completes every selected row, drawn or not", async () => {
+test("select all takes every row, drawn or not; marking done completes every one of them, and UNDO puts each back", async () => {
   await showAllItems();
   const live = stored("SELECT count(*) FROM items WHERE status != 'deleted'");
+  const open = stored("SELECT count(*) FROM items WHERE status NOT IN ('deleted', 'done')");
+  assert.ok(open > 5000, `${open} items not done`);
+  // Every column of every row, the ones a Mark done changes first.
+  const everything = () =>
+    query(
+      profile.dbPath,
+      `SELECT status, completed_at, updated_at, id, title, item_type, source_path, note, category, priority, scheduled_at,
+              reminder_fired, snoozed_until, created_at, file_name, file_extension, file_size, tags FROM items ORDER BY id`,
+    );
+  const changedColumns = 3;
+  const before = everything();
   await app.driver.findElement(By.css(".all-col-check .all-check")).click();
   assert.equal(await waitOnPage(app, `return document.querySelector(".all-selection-count")?.textContent;`, "the selection's count"), `${live} selected`);
 
-  // Narrowed to the links, the selection keeps the links alone: a run of
-  // commands short enough for the check, most of its rows never drawn.
-  const links = stored("SELECT count(*) FROM items WHERE status != 'deleted' AND item_type = 'url'");
-  const openLinks = stored("SELECT count(*) FROM items WHERE status NOT IN ('deleted', 'done') AND item_type = 'url'");
-  const openOthers = stored("SELECT count(*) FROM items WHERE status NOT IN ('deleted', 'done') AND item_type != 'url'");
-  assert.ok(openLinks > 500, `${openLinks} links not done`);
-  await page(`const select = document.querySelector(".all-type-select");
-              select.value = "link";
-              select.dispatchEvent(new Event("change", { bubbles: true }));
-              return null;`);
-  const narrowed = await waitOnPage(
-    app,
-    `return document.querySelector(".all-selection-count")?.textContent === args[0] + " selected"
-       && document.querySelectorAll("#all-table-body .all-row").length;`,
-    "the links alone selected",
-    links,
-  );
-  assert.ok(narrowed < 200, `${narrowed} rows drawn of ${links}`);
-
   await app.driver.findElement(By.css(".all-bulk-done")).click();
-  await waitFor(() => stored("SELECT count(*) FROM items WHERE status NOT IN ('deleted', 'done') AND item_type = 'url'") === 0, {
-    timeout: 90000,
-    what: "every link done",
-  });
-  assert.equal(stored("SELECT count(*) FROM items WHERE status NOT IN ('deleted', 'done') AND item_type != 'url'"), openOthers, "nothing else changed");
+  await waitLong(
+    `return [...document.querySelectorAll(".toast")].some((toast) => toast.textContent.includes(args[0]));`,
+    "the toast of the whole run",
+    `Marked ${open} items done.`,
+  );
+  assert.equal(stored("SELECT count(*) FROM items WHERE status NOT IN ('deleted', 'done')"), 0, "every row done, drawn or not");
+  const done = everything();
+  assert.equal(done.length, before.length);
+  for (const [index, row] of done.entries()) {
+    const earlier = before[index];
+    if (earlier[0] === "done" || earlier[0] === "deleted") {
+      assert.deepEqual(row, earlier, "done and deleted items are left as they were");
+    } else {
+      assert.equal(row[0], "done");
+      assert.ok(row[1] && row[1] === row[2], "completed at the time of the change");
+      assert.deepEqual(row.slice(changedColumns), earlier.slice(changedColumns), "only the status and its times change");
+    }
+  }
   await waitLong(`return document.querySelector(".all-row .all-status-badge")?.textContent === "DONE";`, "the rows redrawn as done");
+
+  await app.driver.findElement(By.css(".toast .btn-undo")).click();
+  await waitFor(() => stored("SELECT count(*) FROM items WHERE status NOT IN ('deleted', 'done')") === open, {
+    timeout: 30000,
+    what: "every item put back",
+  });
+  assert.deepEqual(everything(), before, "every item exactly as it was, its reminder mark and last change included");
 });
 
 test("History's cards walked with real key presses to the last of them", async () => {

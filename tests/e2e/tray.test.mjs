@@ -81,10 +81,21 @@ describe("with a tray watcher running", () => {
     await waitFor(async () => (await app.script(`return document.getElementById("inspector-item-title").value;`))
       === "Call the plumber", { what: "the drawer on the item" });
 
-    // Done, it leaves the list.
+    // Done, it leaves the list; its UNDO brings it back.
+    const earlier = (await app.call("get_item", { id: ids[1] })).value;
     assert.ok((await app.call("complete_item", { id: ids[1] })).value);
     await waitFor(() => description() === "5 items due today", { what: "the tray read after Done" });
     assert.equal(labels()[1], "Send the invoice__2026");
+    assert.ok((await app.call("put_back_item", { item: earlier })).value);
+    await waitFor(() => description() === "6 items due today", { what: "the tray read after the undo" });
+    // So do All Items' bulk actions and theirs.
+    const both = (await app.call("complete_items", { ids: ids.slice(0, 2) })).value;
+    assert.equal(both?.earlier.length, 2);
+    await waitFor(() => description() === "4 items due today", { what: "the tray read after a bulk Mark done" });
+    assert.ok((await app.call("put_back_items", { items: both.earlier })).value);
+    await waitFor(() => description() === "6 items due today", { what: "the tray read after its undo" });
+    assert.ok((await app.call("delete_items", { ids: [ids[5]] })).value);
+    await waitFor(() => description() === "5 items due today", { what: "the tray read after a bulk Delete" });
     for (const id of ids) await app.call("hard_delete_item", { id });
   });
 

@@ -75,7 +75,8 @@ TEST(CommandTable, HoldsEveryCommandThePagesCallOnce)
     }
     EXPECT_EQ(names,
         (std::vector<std::string> { "add_item", "get_items", "get_item", "update_item_cmd", "complete_item",
-            "restore_item", "snooze_item", "put_back_item", "delete_item", "hard_delete_item", "clear_completed",
+            "restore_item", "snooze_item", "put_back_item", "delete_item", "hard_delete_item", "complete_items",
+            "delete_items", "put_back_items", "clear_completed",
             "get_view_counts", "open_item", "check_file_exists", "check_duplicate", "relocate_file", "search",
             "get_all_settings", "save_setting", "set_autostart", "is_autostart_enabled", "export_backup",
             "import_backup", "open_data_location", "list_backups", "open_backups_folder", "restore_backup", "pick_file", "pick_folder", "detect_item_type_cmd",
@@ -152,6 +153,9 @@ TEST_F(CommandsTest, EveryArgumentIsCheckedForPresenceAndShape)
         { "snooze_item", { { "id", "x" }, { "until", "2030-01-01T00:00:00.000Z" } } },
         { "delete_item", { { "id", "x" } } },
         { "hard_delete_item", { { "id", "x" } } },
+        { "complete_items", { { "ids", Json::array({ "x" }) } } },
+        { "delete_items", { { "ids", Json::array({ "x" }) } } },
+        { "put_back_items", { { "items", Json::array() } } },
         { "open_item", { { "sourcePath", "/x" } } },
         { "check_file_exists", { { "sourcePath", "/x" } } },
         { "check_duplicate", { { "sourcePath", "/x" } } },
@@ -219,6 +223,63 @@ TEST_F(CommandsTest, RejectionsCarryTheOperationsTexts)
         EXPECT_EQ(call("get_items", { { "view", view } }).error(), std::string("Unknown view: ") + view);
     EXPECT_EQ(call("complete_item", { { "id", "missing" } }).error(), "Item not found: Query returned no rows");
     EXPECT_EQ(call("get_item", { { "id", "missing" } }).error(), "Item not found: Query returned no rows");
+}
+
+TEST_F(CommandsTest, TheBulkCommandsTakeAListOfIdsOrItemsOfBoundedLength)
+{
+    std::vector<std::string> const most(commands::MOST_ITEMS_AT_ONCE, "x");
+    std::vector<std::string> too_many = most;
+    too_many.push_back("x");
+    Json const one_item = ok("add_item", { { "item", { { "title", "t" } } } });
+    struct Case {
+        char const* command;
+        Json args;
+        char const* expected;
+    };
+    for (auto const& c : {
+             Case { "complete_items", { { "ids", "x" } },
+                 "Invalid argument `ids` for command `complete_items`: expected an array of strings" },
+             Case { "delete_items", { { "ids", Json::array({ "x", 2 }) } },
+                 "Invalid argument `ids` for command `delete_items`: expected an array of strings" },
+             Case { "complete_items", { { "ids", too_many } },
+                 "Invalid argument `ids` for command `complete_items`: expected at most 1000 ids" },
+             Case { "put_back_items", { { "items", Json::array({ one_item, { { "id", "x" } } }) } },
+                 "Invalid argument `items` for command `put_back_items`: item 2: missing field `title`" },
+             Case { "put_back_items", { { "items", Json(std::vector<Json>(1001, one_item)) } },
+                 "Invalid argument `items` for command `put_back_items`: expected at most 1000 items" },
+         }) {
+        auto const answer = call(c.command, c.args);
+        ASSERT_FALSE(answer) << c.command << " " << c.args.dump();
+        EXPECT_EQ(answer.error(), c.expected);
+    }
+    EXPECT_EQ(ok("get_item", { { "id", one_item["id"] } }), one_item) << "a refused call changes nothing";
+
+    // As many as one call takes: none of them an item, each passed over.
+    EXPECT_EQ(ok("complete_items", { { "ids", most } }), (Json { { "earlier", Json::array() }, { "skipped", most } }));
+    EXPECT_EQ(ok("delete_items", { { "ids", Json::array() } }), Json::parse(R"({"earlier":[],"skipped":[]})"));
+    EXPECT_EQ(ok("put_back_items", { { "items", Json::array() } }), Json::parse(R"({"items":[],"skipped":[]})"));
+}
+
+TEST_F(CommandsTest, TheBulkCommandsAnswerTheItemsTheirUndoPutsBack)
+{
+    Json const first = ok("add_item", { { "item", { { "title", "first" } } } });
+    Json const second
+        = ok("add_item", { { "item", { { "title", "second" }, { "scheduled_at", "2030-01-01T09:00:00.000Z" } } } });
+    Json const ids = Json::array({ first["id"], second["id"], "gone" });
+
+    Json const done = ok("complete_items", { { "ids", ids } });
+    EXPECT_EQ(done, (Json { { "earlier", Json::array({ first, second }) }, { "skipped", Json::array({ "gone" }) } }));
+    EXPECT_EQ(ok("get_item", { { "id", first["id"] } })["status"], "done");
+    EXPECT_EQ(ok("complete_items", { { "ids", ids } })["earlier"], Json::array()) << "done already";
+
+    Json const back = ok("put_back_items", { { "items", done["earlier"] } });
+    EXPECT_EQ(back, (Json { { "items", Json::array({ first, second }) }, { "skipped", Json::array() } }));
+
+    Json const deleted = ok("delete_items", { { "ids", ids } });
+    EXPECT_EQ(deleted["earlier"], Json::array({ first, second }));
+    EXPECT_EQ(ok("get_items", { { "view", "all" } }), Json::array());
+    ok("put_back_items", { { "items", deleted["earlier"] } });
+    EXPECT_EQ(ok("get_items", { { "view", "all" } }).size(), 2u);
 }
 
 TEST_F(CommandsTest, SettingsRoundTrip)

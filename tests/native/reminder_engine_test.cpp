@@ -168,6 +168,27 @@ TEST_F(ReminderEngineTest, AShownReminderIsNotShownAgainAfterASaveARestoreOrAnUn
     EXPECT_EQ(notifier.shown.size(), 3u);
 }
 
+TEST_F(ReminderEngineTest, ItemsDoneOrDeletedTogetherAreNotAnnouncedAndTheirUndoAnnouncesOnlyWhatWasNotShown)
+{
+    for (auto const bulk : { db::mark_items_done, db::mark_items_deleted }) {
+        auto const shown = add_due("shown before");
+        check(ReminderCheck::Periodic);
+        ASSERT_EQ(notifier.shown.size(), 1u);
+        auto const waiting = add_due("not shown yet");
+        auto const change = bulk(db, { shown.id, waiting.id });
+        ASSERT_TRUE(change) << change.error();
+        check(ReminderCheck::Periodic);
+        EXPECT_EQ(notifier.shown.size(), 1u) << "nothing due is left";
+
+        ASSERT_TRUE(db::put_back_items(db, change->items));
+        check(ReminderCheck::Periodic);
+        EXPECT_EQ(notifier.shown,
+            (std::vector<Notification> { { one_title, "shown before" }, { one_title, "not shown yet" } }));
+        notifier.shown.clear();
+        ASSERT_TRUE(db.run("DELETE FROM items"));
+    }
+}
+
 TEST_F(ReminderEngineTest, AFiredItemComesBackOnlyAfterASnooze)
 {
     auto const item = add_due("stretch");

@@ -369,3 +369,128 @@ TEST_F(ItemsTest, ImportReportsItsProgressAsItGoes)
     EXPECT_EQ(written, 2500);
     EXPECT_EQ(heard, (std::vector<std::size_t> { 1000, 2000, 2500 }));
 }
+
+// The bulk forms: each item changed as the single form changes it, in one
+// transaction, answering the changed items as they were just before.
+TEST_F(ItemsTest, BulkDoneAndDeleteChangeEachItemAsOneAtATimeAndAnswerWhatTheyChanged)
+{
+    struct Case {
+        char const* status;
+        quorvel::Result<ItemsChange> (*bulk)(Connection&, std::vector<std::string> const&);
+        // Which of the items below the bulk form leaves alone.
+        char const* already;
+    };
+    for (auto const& c :
+        { Case { "done", mark_items_done, "was done" }, Case { "deleted", mark_items_deleted, "was deleted" } }) {
+        SCOPED_TRACE(c.status);
+        Item const open = add("open");
+        NewItem timed = titled("fired");
+        timed.scheduled_at = "2020-01-01T08:00:00.000Z";
+        Item const fired_first = add(timed);
+        ASSERT_TRUE(mark_reminder_fired(db, fired_first.id));
+        Item const fired = *fetch_item(db, fired_first.id);
+        Item const done = *mark_item_done(db, add("was done").id);
+        Item deleted = add("was deleted");
+        ASSERT_TRUE(mark_item_deleted(db, deleted.id));
+        deleted = *fetch_item(db, deleted.id);
+
+        // The same id twice is changed once; an id without an item is passed over.
+        auto const change = c.bulk(db, { open.id, fired.id, done.id, deleted.id, "no-such-id", open.id });
+        ASSERT_TRUE(change) << change.error();
+
+        std::vector<Item> changed;
+        std::vector<std::string> skipped;
+        for (Item const& before : { open, fired, done, deleted }) {
+            if (before.title == c.already)
+                skipped.push_back(before.id);
+            else
+                changed.push_back(before);
+        }
+        skipped.insert(skipped.end(), { "no-such-id", open.id });
+        EXPECT_EQ(change->items, changed) << "the items as they were before";
+        EXPECT_EQ(change->skipped, skipped);
+
+        for (Item const& before : { open, fired, done, deleted }) {
+            Item const after = *fetch_item(db, before.id);
+            if (before.title == c.already) {
+                EXPECT_EQ(after, before) << before.title << " left as it was, its completion time too";
+                continue;
+            }
+            Item expected = before;
+            expected.status = c.status;
+            expected.updated_at = after.updated_at;
+            if (expected.status == "done")
+                expected.completed_at = after.updated_at;
+            EXPECT_EQ(after, expected) << before.title;
+            EXPECT_GT(after.updated_at, before.updated_at) << before.title;
+        }
+
+        auto const nothing = c.bulk(db, {});
+        ASSERT_TRUE(nothing);
+        EXPECT_TRUE(nothing->items.empty() && nothing->skipped.empty());
+    }
+}
+
+TEST_F(ItemsTest, PutBackOfManyWritesEachBackExactlyAndPassesOverTheGone)
+{
+    Item const inbox = add("no time yet");
+    NewItem timed = titled("fired one");
+    timed.scheduled_at = "2020-01-01T08:00:00.000Z";
+    Item const scheduled = add(timed);
+    ASSERT_TRUE(mark_reminder_fired(db, scheduled.id));
+    Item const fired = *fetch_item(db, scheduled.id);
+
+    for (auto const bulk : { mark_items_done, mark_items_deleted }) {
+        Item const gone = add("removed meanwhile");
+        auto const change = bulk(db, { inbox.id, fired.id, gone.id });
+        ASSERT_TRUE(change) << change.error();
+        ASSERT_EQ(change->items.size(), 3u);
+        ASSERT_TRUE(remove_item(db, gone.id));
+
+        auto const undone = put_back_items(db, change->items);
+        ASSERT_TRUE(undone) << undone.error();
+        EXPECT_EQ(undone->items, (std::vector<Item> { inbox, fired })) << "the items as they are now";
+        EXPECT_EQ(undone->skipped, (std::vector<std::string> { gone.id }));
+        EXPECT_EQ(*fetch_item(db, inbox.id), inbox);
+        EXPECT_EQ(*fetch_item(db, fired.id), fired);
+    }
+}
+
+// A row that cannot be read stops the batch: what came before it in the
+// same call is taken back, so that the answer's earlier items are all there is.
+TEST_F(ItemsTest, ABulkChangeThatFailsChangesNothing)
+{
+    Item const first = add("first");
+    Item const broken = add("broken");
+    Item const last = add("last");
+    ASSERT_TRUE(db.run("UPDATE items SET priority = 'high' WHERE id = ?1", broken.id));
+    auto const status_of = [&](Item const& item) {
+        auto statement = db.prepare("SELECT status FROM items WHERE id = ?1");
+        EXPECT_TRUE(statement && statement->bind(1, item.id) && statement->step().value_or(false));
+        return statement->text(0);
+    };
+
+    for (auto const bulk : { mark_items_done, mark_items_deleted }) {
+        auto const change = bulk(db, { first.id, broken.id, last.id });
+        ASSERT_FALSE(change);
+        EXPECT_TRUE(change.error().starts_with("Item not found: Invalid column type")) << change.error();
+        EXPECT_EQ(status_of(first), "inbox");
+        EXPECT_EQ(status_of(last), "inbox");
+    }
+
+    // The put-back reads each item again after its write.
+    ASSERT_TRUE(mark_items_done(db, { first.id }));
+    Item broken_earlier = first;
+    broken_earlier.id = broken.id;
+    auto const undone = put_back_items(db, { first, broken_earlier });
+    ASSERT_FALSE(undone);
+    EXPECT_TRUE(undone.error().starts_with("Item not found: ")) << undone.error();
+    EXPECT_EQ(status_of(first), "done");
+
+    // No transaction is left open: the next change is there for every reader.
+    ASSERT_TRUE(put_back_items(db, { first }));
+    Connection other = file.connect();
+    auto read = other.prepare("SELECT status FROM items WHERE id = ?1");
+    ASSERT_TRUE(read && read->bind(1, first.id) && read->step().value_or(false));
+    EXPECT_EQ(read->text(0), "inbox");
+}

@@ -53,9 +53,17 @@ beforeEach(async () => {
 
 const freeze = (t) => mockClock(t, { apis: ["setTimeout", "Date"] })(NOW);
 
+// The native texts of a refused change, by command.
+const FAILED = {
+  complete_items: "Failed to complete item: database is locked",
+  delete_items: "Failed to delete item: database is locked",
+  put_back_items: "Failed to put the item back: database is locked",
+};
+
 /**
  * A fake native side over an in-memory table, with the native rules for the
- * commands the view sends. `failing` maps a command name to the ids it fails for.
+ * commands the view sends. `failing` maps a command name to the ids it fails
+ * for: a bulk command that holds one of them changes nothing.
  */
 function library(items, failing = {}) {
   const rows = new Map(items.map((item) => [item.id, structuredClone(item)]));
@@ -66,6 +74,22 @@ function library(items, failing = {}) {
     if (!row) return new Error("Item not found: Query returned no rows");
     Object.assign(row, typeof fields === "function" ? fields(row) : fields, { updated_at: stamp() });
     return structuredClone(row);
+  };
+  // Each listed item not in `status` yet is changed, the rest passed over;
+  // answers the changed ones as they were.
+  const setEach = (command, ids, status, fields) => {
+    if (ids.some((id) => failing[command]?.includes(id))) return new Error(FAILED[command]);
+    const answer = { earlier: [], skipped: [] };
+    for (const id of ids) {
+      const row = rows.get(id);
+      if (!row || row.status === status) {
+        answer.skipped.push(id);
+        continue;
+      }
+      answer.earlier.push(structuredClone(row));
+      Object.assign(row, { status, updated_at: stamp(), ...fields() });
+    }
+    return answer;
   };
   const sent = answerCommands({
     get_items: ({ view: name }) =>
@@ -80,6 +104,22 @@ function library(items, failing = {}) {
     update_item_cmd: ({ update }) => {
       const { id, ...fields } = update;
       return change("update_item_cmd", id, fields);
+    },
+    complete_items: ({ ids }) => setEach("complete_items", ids, "done", () => ({ completed_at: stamp() })),
+    delete_items: ({ ids }) => setEach("delete_items", ids, "deleted", () => ({})),
+    put_back_items: ({ items: earlier }) => {
+      if (earlier.some((item) => failing.put_back_items?.includes(item.id))) return new Error(FAILED.put_back_items);
+      const answer = { items: [], skipped: [] };
+      for (const item of earlier) {
+        const row = rows.get(item.id);
+        if (!row) answer.skipped.push(item.id);
+        else {
+          const { status, category, scheduled_at, snoozed_until, reminder_fired, completed_at, updated_at } = item;
+          Object.assign(row, { status, category, scheduled_at, snoozed_until, reminder_fired, completed_at, updated_at });
+          answer.items.push(structuredClone(row));
+        }
+      }
+      return answer;
     },
     put_back_item: ({ item }) => {
       const { status, category, scheduled_at, snoozed_until, reminder_fired, completed_at, updated_at } = item;
@@ -461,12 +501,49 @@ describe("selection", () => {
     tick(headBox());
     assert.equal(bar().querySelector(".all-selection-count").textContent, "300 selected");
     click(bulk("done"));
-    for (let round = 0; round < 1000 && ![...rows.values()].every((row) => row.status === "done"); round += 1) await settle();
+    await settle();
+    assert.ok([...rows.values()].every((row) => row.status === "done"));
     assert.deepEqual(
-      sent.filter((r) => r.command === "complete_item").map((r) => r.args.id),
-      items.map((item) => item.id),
-      "each row once, in the table's order",
+      sent.filter((r) => r.command === "complete_items").map((r) => r.args.ids),
+      [items.map((item) => item.id)],
+      "each row once, in the table's order, in one command",
     );
+    assert.deepEqual(toasts(), [{ text: "Marked 300 items done.", type: "success", action: "UNDO", leaving: false }]);
+  });
+
+  test("a selection of more than 500 goes in parts, the bar telling how far it has come; UNDO too", async (t) => {
+    freeze(t);
+    const items = Array.from({ length: 1200 }, (_, index) => makeItem({ id: `row-${index}`, created_at: hoursAgo(index + 1) }));
+    const { rows, sent } = await show(items);
+    const parts = (command) => sent.filter((r) => r.command === command).map((r) => r.args.ids ?? r.args.items.map((item) => item.id));
+    const count = () => bar().querySelector(".all-selection-count").textContent;
+    const held = holdBack("complete_items");
+    tick(headBox());
+    click(bulk("done"));
+    // what the bar says while the part sent last waits for its answer
+    for (const [line, sentParts] of [
+      ["Marking done 0 of 1200...", 1],
+      ["Marking done 500 of 1200...", 2],
+      ["Marking done 1000 of 1200...", 3],
+    ]) {
+      await settle();
+      assert.equal(count(), line);
+      assert.equal(parts("complete_items").length, sentParts, "one part at a time");
+      assert.deepEqual([bulk("done").disabled, bulk("delete").disabled], [true, true], "no second run meanwhile");
+      held.shift()();
+    }
+    await settle();
+    held.restore();
+    assert.deepEqual(parts("complete_items"), [0, 500, 1000].map((first) => items.slice(first, first + 500).map((item) => item.id)));
+    assert.ok([...rows.values()].every((row) => row.status === "done"));
+    assert.deepEqual(toasts(), [{ text: "Marked 1200 items done.", type: "success", action: "UNDO", leaving: false }]);
+    assert.equal(bar().hidden, true, "the selection was used up");
+
+    click(document.querySelector(".toast .btn-undo"));
+    await settle();
+    assert.deepEqual(parts("put_back_items").map((ids) => ids.length), [500, 500, 200]);
+    assert.deepEqual(items.map((item) => rows.get(item.id)), items, "every item as it was, every field");
+    assert.ok(shownIds().length > 0 && shownIds().every((id) => cellTexts(id)[2] === "INBOX"), "redrawn after the undo");
   });
 
   test("Mark done completes only open rows; UNDO puts each back exactly and leaves done ones done", async (t) => {
@@ -484,7 +561,8 @@ describe("selection", () => {
     click(bulk("done"));
     await settle();
 
-    assert.deepEqual(sent.filter((r) => r.command === "complete_item").map((r) => r.args.id), ["open", "timed", "odd"]);
+    assert.deepEqual(sent.filter((r) => r.command === "complete_items").map((r) => r.args.ids), [["open", "timed", "odd"]]);
+    assert.ok(!commandNames(sent).includes("get_item"), "the earlier items come with the change");
     assert.deepEqual([...rows.values()].map((row) => row.status), ["done", "done", "done", "done"]);
     assert.deepEqual(toasts(), [{ text: "Marked 3 items done.", type: "success", action: "UNDO", leaving: false }]);
     assert.deepEqual(cellTexts("open")[2], "DONE", "the view was redrawn");
@@ -535,32 +613,44 @@ describe("selection", () => {
     assert.ok(["open", "timed", "was-done"].every((id) => !boxOf(id).checked), "restored rows come back unselected");
   });
 
-  test("a failure stops the run, is shown as an error, and only what changed is reported and undone", async (t) => {
+  test("a failed part stops the run and changes nothing of its own; what came before is reported and undone", async (t) => {
     freeze(t);
-    const items = ["a", "b", "c"].map((id, index) => makeItem({ id, title: id.toUpperCase(), created_at: hoursAgo(index + 1) }));
-    const { rows, sent } = await show(items, { complete_item: ["b"] });
+    const items = Array.from({ length: 1200 }, (_, index) => makeItem({ id: `row-${index}`, created_at: hoursAgo(index + 1) }));
+    const { rows, sent } = await show(items, { complete_items: ["row-700"] });
     tick(headBox());
     click(bulk("done"));
     await settle();
 
-    assert.deepEqual(sent.filter((r) => r.command === "complete_item").map((r) => r.args.id), ["a", "b"], "nothing after the failure");
+    assert.deepEqual(sent.filter((r) => r.command === "complete_items").map((r) => r.args.ids[0]), ["row-0", "row-500"], "nothing after the failure");
     assert.deepEqual(toasts().map(({ text, type, action }) => [text, type, action]), [
-      ["Failed to complete_item: database is locked", "error", null],
-      ["Marked 1 item done.", "success", "UNDO"],
+      ["Failed to complete item: database is locked", "error", null],
+      ["Marked 500 items done.", "success", "UNDO"],
     ]);
-    assert.deepEqual(["a", "b", "c"].map((id) => rows.get(id).status), ["done", "inbox", "inbox"]);
-    assert.deepEqual(["a", "b", "c"].map((id) => boxOf(id).checked), [false, true, true], "what failed stays selected");
-    assert.equal(bar().querySelector(".all-selection-count").textContent, "2 selected");
+    const done = (item) => rows.get(item.id).status === "done";
+    assert.ok(items.slice(0, 500).every(done) && !items.slice(500).some(done));
+    assert.equal(bar().querySelector(".all-selection-count").textContent, "700 selected", "what failed and what came after stay selected");
+    assert.equal(bulk("done").disabled, false, "and can be tried again");
 
     click(document.querySelector(".toast-success .btn-undo"));
     await settle();
-    assert.deepEqual(["a", "b", "c"].map((id) => rows.get(id).status), ["inbox", "inbox", "inbox"]);
+    assert.ok(!items.some(done));
+  });
+
+  test("a short run that fails changes nothing and keeps its selection", async (t) => {
+    freeze(t);
+    const items = ["a", "b", "c"].map((id, index) => makeItem({ id, title: id.toUpperCase(), created_at: hoursAgo(index + 1) }));
+    const { rows } = await show(items, { delete_items: ["b"] });
+    tick(headBox());
+    click(bulk("delete"));
+    await settle();
+    assert.deepEqual(toasts().map(({ text, type }) => [text, type]), [["Failed to delete item: database is locked", "error"]]);
+    assert.deepEqual(["a", "b", "c"].map((id) => [rows.get(id).status, boxOf(id).checked]), [["inbox", true], ["inbox", true], ["inbox", true]]);
   });
 
   test("a failed undo is shown as an error and the view is redrawn", async (t) => {
     freeze(t);
     const items = [makeItem({ id: "a", title: "A", status: "done", created_at: hoursAgo(1) }), makeItem({ id: "b", created_at: hoursAgo(2) })];
-    const { rows, sent } = await show(items, { put_back_item: ["a"] });
+    const { rows, sent } = await show(items, { put_back_items: ["a"] });
     tick(boxOf("a"));
     click(bulk("delete"));
     await settle();
@@ -568,8 +658,8 @@ describe("selection", () => {
     click(document.querySelector(".toast .btn-undo"));
     await settle();
     assert.equal(rows.get("a").status, "deleted");
-    assert.deepEqual(commandNames(sent).slice(-2), ["put_back_item", "get_items"], "read again after the failure");
-    assert.deepEqual(toasts().filter((toast) => toast.type === "error").map((toast) => toast.text), ["Failed to put_back_item: database is locked"]);
+    assert.deepEqual(commandNames(sent).slice(-2), ["put_back_items", "get_items"], "read again after the failure");
+    assert.deepEqual(toasts().filter((toast) => toast.type === "error").map((toast) => toast.text), ["Failed to put the item back: database is locked"]);
   });
 
   // the button clicked again while the first run waits
@@ -578,25 +668,47 @@ describe("selection", () => {
       freeze(t);
       const items = ["a", "b"].map((id, index) => makeItem({ id, title: id.toUpperCase(), created_at: hoursAgo(index + 1) }));
       const { sent } = await show(items);
-      const command = kind === "done" ? "complete_item" : "delete_item";
+      const command = kind === "done" ? "complete_items" : "delete_items";
       const held = holdBack(command);
       tick(headBox());
       click(bulk(kind));
       await settle();
       assert.deepEqual([bulk("done").disabled, bulk("delete").disabled], [true, true]);
+      assert.equal(bar().querySelector(".all-selection-count").textContent, "2 selected", "a short run shows no progress");
       click(bulk("done"));
       click(bulk("delete"));
       await settle();
-      const changes = () => sent.filter((r) => r.command === "complete_item" || r.command === "delete_item");
-      assert.deepEqual(changes().map((r) => [r.command, r.args.id]), [[command, "a"]]);
-      while (held.length > 0) {
-        held.shift()();
-        await settle();
-      }
-      assert.deepEqual(changes().map((r) => [r.command, r.args.id]), [[command, "a"], [command, "b"]]);
+      const changes = () => sent.filter((r) => r.command === "complete_items" || r.command === "delete_items");
+      assert.deepEqual(changes().map((r) => [r.command, r.args.ids]), [[command, ["a", "b"]]]);
+      held.shift()();
+      await settle();
+      held.restore();
+      assert.deepEqual(changes().length, 1);
       assert.equal(toasts().length, 1);
     });
   }
+
+  test("no bulk action starts while an undo puts items back", async (t) => {
+    freeze(t);
+    const items = ["a", "b", "c"].map((id, index) => makeItem({ id, created_at: hoursAgo(index + 1) }));
+    const { rows, sent } = await show(items);
+    tick(boxOf("a"));
+    click(bulk("done"));
+    await settle();
+    const held = holdBack("put_back_items");
+    click(document.querySelector(".toast .btn-undo"));
+    await settle();
+    tick(boxOf("b"));
+    assert.equal(bulk("done").disabled, true);
+    click(bulk("delete"));
+    await settle();
+    assert.ok(!commandNames(sent).includes("delete_items"));
+    held.shift()();
+    await settle();
+    held.restore();
+    assert.deepEqual(["a", "b", "c"].map((id) => rows.get(id).status), ["inbox", "inbox", "inbox"]);
+    assert.equal(bulk("delete").disabled, false);
+  });
 
   test("Mark done is offered only while an open row is selected", async (t) => {
     freeze(t);

@@ -6,7 +6,7 @@
 // change to items redraws the view, and a filter must not vanish because of
 // the action it was set up for. A reload starts afresh.
 
-import { completeItem, deleteItem, putBackItem } from "../api.js";
+import { completeItems, deleteItems, putBackItems } from "../api.js";
 import { announceItemsChanged } from "../state.js";
 import { store } from "../store.js";
 import { categorizeItem, formatDateAndTime } from "../utils/date-utils.js";
@@ -18,7 +18,6 @@ import { counted } from "../utils/wording.js";
 import { emptyState, loadSourceList } from "./category-view.js";
 import { openInspector } from "./inspector.js";
 import { displayTitle, itemName, newestFirst, showsItem, TEXT_UNDO, UNDO_DURATION_MS } from "./item-list.js";
-import { readBeforeChange } from "./undo.js";
 import { returnTime } from "./timeline.js";
 import { showToast } from "./toast.js";
 
@@ -60,6 +59,8 @@ const TEXT_SELECT_ROW = (title) => `Select ${title}`;
 const TEXT_SELECTED = (count) => `${count} selected`;
 const TEXT_MARKED_DONE = (count) => `Marked ${counted(count, "item", "items")} done.`;
 const TEXT_DELETED = (count) => `Deleted ${counted(count, "item", "items")}.`;
+const TEXT_MARKING_DONE = (done, total) => `Marking done ${done} of ${total}...`;
+const TEXT_DELETING = (done, total) => `Deleting ${done} of ${total}...`;
 
 const COLUMN_COUNT = 6;
 const VIEW = "all";
@@ -94,8 +95,13 @@ const STATUS_TESTS = new Map([
 
 const choices = { query: "", type: "all", status: "all", sort: "added" };
 const selected = new Set();
-// A bulk action runs its commands one by one; no second one starts meanwhile.
-let busy = false;
+// How many bulk actions and undos are running their commands: while any is,
+// no bulk action starts.
+let running = 0;
+// What the selection bar says while a long bulk action runs, instead of the
+// count; and the drawing's way to show it (a redraw meanwhile takes it over).
+let progressLine = null;
+let showBar = () => {};
 // Where the caret stood in the filter when a redraw took the field away; the
 // next drawing of the table puts it back, so that typing goes on.
 let typingCaret = null;
@@ -182,60 +188,82 @@ function shownItems(items) {
 
 // ---- Bulk actions ----------------------------------------------------------------
 
+// How many items one command changes. A longer selection goes in parts, one
+// command and one transaction each, so that the bar can tell how far the run
+// has come.
+const BATCH_SIZE = 500;
+
 /**
- * Runs `act` on each item in turn and stops at the first failure, which is
- * shown as it came. Answers the items that were changed.
+ * Hands `entries` to `act` part by part and stops at the first part that
+ * fails, which is shown as it came; a failed part changes nothing.
+ * `progress(done, total)` hears after each part. Answers what the parts
+ * answered: the items changed and the ids left alone.
  */
-async function actOnEach(items, act) {
+async function inParts(entries, act, progress = () => {}) {
   const changed = [];
-  for (const item of items) {
+  const skipped = [];
+  let done = 0;
+  while (done < entries.length) {
+    const part = entries.slice(done, done + BATCH_SIZE);
+    let answer;
     try {
-      await act(item);
+      answer = await act(part);
     } catch (reason) {
       showToast(String(reason), "error");
       break;
     }
-    changed.push(item);
+    changed.push(...(answer.earlier ?? answer.items));
+    skipped.push(...answer.skipped);
+    done += part.length;
+    progress(done, entries.length);
   }
-  return changed;
+  return { changed, skipped, complete: done === entries.length };
 }
 
-// Puts each changed item back exactly as it was read, one after another: its
-// status, times and reminder mark, so that nothing shown is announced again.
-function undoAction(entries) {
+// Puts the changed items back exactly as they were just before the change:
+// their status, times and reminder mark, so that nothing shown is announced
+// again.
+function undoAction(earlier) {
   return {
     text: TEXT_UNDO,
     callback: async () => {
-      await actOnEach(entries, putBackItem);
+      running += 1;
+      showBar();
+      await inParts(earlier, putBackItems);
+      running -= 1;
       announceItemsChanged();
     },
   };
 }
 
-async function runBulk(targets, act, successText, successType) {
-  if (busy || targets.length === 0) return;
-  busy = true;
-  // Each item as stored just before its change, for the undo to put back.
-  const earlier = new Map();
-  const changed = await actOnEach(targets, async (item) => {
-    earlier.set(item.id, await readBeforeChange(item));
-    await act(item);
-  });
-  busy = false;
-  for (const item of changed) selected.delete(item.id);
-  if (changed.length > 0) {
-    showToast(successText(changed.length), successType, UNDO_DURATION_MS, undoAction(changed.map((item) => earlier.get(item.id))));
-  }
-  // Only a complete run leaves nothing selected to try again.
-  if (changed.length === targets.length) selected.clear();
+async function runBulk(targets, act, progressText, successText, successType) {
+  if (running > 0 || targets.length === 0) return;
+  running += 1;
+  // Told only when there is more than one part: a short run ends before a
+  // count could be read.
+  const progress = (done, total) => {
+    if (total <= BATCH_SIZE || done === total) return;
+    progressLine = progressText(done, total);
+    showBar();
+  };
+  progress(0, targets.length);
+  const { changed, skipped, complete } = await inParts(targets.map((item) => item.id), act, progress);
+  running -= 1;
+  progressLine = null;
+  // What was changed, or was found done or gone already, is spent; what the
+  // failure stopped stays selected to try again.
+  for (const id of [...changed.map((item) => item.id), ...skipped]) selected.delete(id);
+  if (changed.length > 0) showToast(successText(changed.length), successType, UNDO_DURATION_MS, undoAction(changed));
+  if (complete) selected.clear();
+  showBar();
   // The shell redraws the view and the counts.
   announceItemsChanged();
 }
 
 const markDone = (rows) =>
-  runBulk(rows.filter((item) => item.status !== "done"), (item) => completeItem(item.id), TEXT_MARKED_DONE, "success");
+  runBulk(rows.filter((item) => item.status !== "done"), completeItems, TEXT_MARKING_DONE, TEXT_MARKED_DONE, "success");
 
-const remove = (rows) => runBulk(rows, (item) => deleteItem(item.id), TEXT_DELETED, "info");
+const remove = (rows) => runBulk(rows, deleteItems, TEXT_DELETING, TEXT_DELETED, "info");
 
 // ---- Drawing -----------------------------------------------------------------------
 
@@ -403,10 +431,12 @@ export async function renderAllItems() {
     headBox.indeterminate = picked.length > 0 && picked.length < shown.length;
     headBox.disabled = shown.length === 0;
     bar.hidden = picked.length === 0;
-    count.textContent = TEXT_SELECTED(picked.length);
-    doneButton.disabled = busy || !picked.some((item) => item.status !== "done");
-    deleteButton.disabled = busy;
+    count.textContent = progressLine ?? TEXT_SELECTED(picked.length);
+    doneButton.disabled = running > 0 || !picked.some((item) => item.status !== "done");
+    deleteButton.disabled = running > 0;
   }
+
+  showBar = showSelection;
 
   function drawRows() {
     shown = shownItems(items);

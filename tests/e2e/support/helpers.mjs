@@ -9,7 +9,8 @@ export const PYTHON = "/usr/bin/python3";
 export const supportDir = dirname(fileURLToPath(import.meta.url));
 
 export function python(script, ...args) {
-  return execFileSync(PYTHON, [join(supportDir, script), ...args.map(String)], { encoding: "utf8" });
+  // A whole table of ten thousand rows is read in one answer.
+  return execFileSync(PYTHON, [join(supportDir, script), ...args.map(String)], { encoding: "utf8", maxBuffer: 256 * 1024 * 1024 });
 }
 
 /** Runs a read-only query on a database file; answers the rows as arrays. */
