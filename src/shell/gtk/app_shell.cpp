@@ -42,6 +42,16 @@ void use_shared_memory_renderer_without_gpu()
     g_setenv(SWITCH, "1", FALSE);
 }
 
+// The script engine's optimizing tier costs the page's process a tenth of
+// its memory (6 MiB with 100 items, 14 MiB with 100,000) and buys nothing
+// measurable for pages this small: the longest work, a redraw of a list of
+// 100,000 items, is as quick without it (the program benchmark). A choice
+// the user made in the environment stands.
+void leave_out_optimizing_script_tier()
+{
+    g_setenv("JSC_useDFGJIT", "0", FALSE);
+}
+
 // Under Wayland with XWayland beside it, the program runs as an X11 client
 // unless the user chose a backend: there the global shortcut and window
 // placement work, whoever started it (the launcher, the sign-in entry, a
@@ -161,6 +171,7 @@ Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
 {
     g_set_prgname(app_id.c_str());
     use_shared_memory_renderer_without_gpu();
+    leave_out_optimizing_script_tier();
     bool const chose_x11 = choose_backend();
     bool opened = gtk_init_check(nullptr, nullptr);
     // A DISPLAY left over from elsewhere, with no X server behind it: the
