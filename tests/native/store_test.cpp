@@ -1,4 +1,5 @@
 #include <regex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,17 @@ protected:
     }
 
     Item add(std::string title) { return add(titled(std::move(title))); }
+
+    // An item without a time, and one whose time has come and was announced.
+    std::pair<Item, Item> inbox_and_fired()
+    {
+        Item const inbox = add("no time yet");
+        NewItem timed = titled("fired one");
+        timed.scheduled_at = "2020-01-01T08:00:00.000Z";
+        Item const scheduled = add(timed);
+        EXPECT_TRUE(mark_reminder_fired(db, scheduled.id));
+        return { inbox, fetch_item(db, scheduled.id).value_or(Item {}) };
+    }
 
     std::int64_t count_rows(std::string const& where)
     {
@@ -202,12 +214,7 @@ TEST_F(ItemsTest, SnoozeReschedulesWhateverTheStatus)
 
 TEST_F(ItemsTest, PutBackUndoesASnoozeADoneAndADeleteExactly)
 {
-    Item const inbox = add("no time yet");
-    NewItem timed = titled("fired one");
-    timed.scheduled_at = "2020-01-01T08:00:00.000Z";
-    Item const scheduled = add(timed);
-    ASSERT_TRUE(mark_reminder_fired(db, scheduled.id));
-    Item const fired = *fetch_item(db, scheduled.id);
+    auto const [inbox, fired] = inbox_and_fired();
 
     for (Item const& before : { inbox, fired }) {
         ASSERT_TRUE(snooze_until(db, before.id, "2031-02-03T04:05:06.000Z"));
@@ -433,12 +440,7 @@ TEST_F(ItemsTest, BulkDoneAndDeleteChangeEachItemAsOneAtATimeAndAnswerWhatTheyCh
 
 TEST_F(ItemsTest, PutBackOfManyWritesEachBackExactlyAndPassesOverTheGone)
 {
-    Item const inbox = add("no time yet");
-    NewItem timed = titled("fired one");
-    timed.scheduled_at = "2020-01-01T08:00:00.000Z";
-    Item const scheduled = add(timed);
-    ASSERT_TRUE(mark_reminder_fired(db, scheduled.id));
-    Item const fired = *fetch_item(db, scheduled.id);
+    auto const [inbox, fired] = inbox_and_fired();
 
     for (auto const bulk : { mark_items_done, mark_items_deleted }) {
         Item const gone = add("removed meanwhile");
