@@ -13,7 +13,7 @@ import { python, query, screenshot, screenshotPath } from "./support/helpers.mjs
 import { sleep, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { clockOf, isTomorrowAtNine, navigate, toasts, waitForTimelineEntry } from "./support/views.mjs";
-import { QUICK_CAPTURE_KEYS, findWindow, holdClipboard, waitForQuickCapture, xdotool } from "./support/x11.mjs";
+import { findWindow, holdClipboard, openQuickCapture as openQuickCaptureWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
 
 const TEXT_QC_TITLE = "Quick Capture";
 const TEXT_TOMORROW_GROUP = "Tomorrow";
@@ -44,14 +44,7 @@ function quickCapture() {
 /** Opens the window with the shortcut and waits until it has the keyboard. */
 async function openQuickCapture() {
   assert.equal(quickCapture()?.mapState, "IsUnMapped");
-  xdotool("key", QUICK_CAPTURE_KEYS);
-  const window = await waitForQuickCapture(app.pid, "IsViewable");
-  await waitFor(() => Number(xdotool("getwindowfocus")) === window.id, {
-    timeout: 5000,
-    what: "the quick-capture window to take the keyboard",
-  });
-  await sleep(200); // the page focuses its field when it hears the window opened
-  return window;
+  return openQuickCaptureWindow(app.pid);
 }
 
 /** The suggestion on the screen: the solid patch of the accent colour inside the window. */

@@ -9,10 +9,10 @@ import { after, before, test } from "node:test";
 
 import { launchWithSettings } from "./support/app.mjs";
 import { query, screenshot, screenshotPath } from "./support/helpers.mjs";
-import { sleep, waitFor } from "./support/processes.mjs";
+import { sleep } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { navigate, shoot, waitOnPage } from "./support/views.mjs";
-import { QUICK_CAPTURE_KEYS, findWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
+import { findWindow, openQuickCapture as openQuickCaptureWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
 
 let app;
 
@@ -23,16 +23,7 @@ after(async () => {
   await app?.quit();
 });
 
-async function openQuickCapture() {
-  xdotool("key", QUICK_CAPTURE_KEYS);
-  const window = await waitForQuickCapture(app.pid, "IsViewable");
-  await waitFor(() => Number(xdotool("getwindowfocus")) === window.id, {
-    timeout: 5000,
-    what: "the quick-capture window to take the keyboard",
-  });
-  await sleep(200); // the page focuses its field when it hears the window opened
-  return window;
-}
+const openQuickCapture = () => openQuickCaptureWindow(app.pid);
 
 function typeLine(line) {
   xdotool("type", "--delay", "15", line);

@@ -75,16 +75,10 @@ public:
     }
 };
 
-struct Answered {
-    std::string name;
-    Result<std::string> answer;
-    std::thread::id on;
-};
-
-} // namespace
-
-TEST(CommandWorker, AnswersOnTheMainThreadInTheOrderAskedOffOneKeptConnection)
-{
+// A worker on a fresh file, with the services it hands its commands; the
+// worker is the last member, so that it stops before the rest go.
+class CommandWorkerTest : public ::testing::Test {
+protected:
     TempDb file;
     AppState const state { file.path() };
     ThreadNotingDialogs dialogs;
@@ -93,7 +87,19 @@ TEST(CommandWorker, AnswersOnTheMainThreadInTheOrderAskedOffOneKeptConnection)
     quorvel::testing::FakeShortcut shortcut;
     NoEvents events;
     FakeMainThread main;
-    commands::CommandWorker worker(state, { dialogs, opener, sign_in, shortcut }, events, main.poster());
+    commands::CommandWorker worker { state, { dialogs, opener, sign_in, shortcut }, events, main.poster() };
+};
+
+struct Answered {
+    std::string name;
+    Result<std::string> answer;
+    std::thread::id on;
+};
+
+} // namespace
+
+TEST_F(CommandWorkerTest, AnswersOnTheMainThreadInTheOrderAskedOffOneKeptConnection)
+{
 
     std::vector<std::pair<std::string, Json>> const asked {
         { "add_item", { { "item", { { "title", "first" } } } } },
@@ -135,17 +141,8 @@ TEST(CommandWorker, AnswersOnTheMainThreadInTheOrderAskedOffOneKeptConnection)
     EXPECT_EQ(count->integer(0), 2);
 }
 
-TEST(CommandWorker, OtherWorkRunsInTheSameQueueOnTheKeptConnectionAndAnswersOnTheMainThread)
+TEST_F(CommandWorkerTest, OtherWorkRunsInTheSameQueueOnTheKeptConnectionAndAnswersOnTheMainThread)
 {
-    TempDb file;
-    AppState const state { file.path() };
-    ThreadNotingDialogs dialogs;
-    quorvel::testing::FakeOpener opener;
-    quorvel::testing::FakeSignInLaunch sign_in;
-    quorvel::testing::FakeShortcut shortcut;
-    NoEvents events;
-    FakeMainThread main;
-    commands::CommandWorker worker(state, { dialogs, opener, sign_in, shortcut }, events, main.poster());
 
     struct Seen {
         std::int64_t items = -1;

@@ -75,6 +75,18 @@ export function waitForQuickCapture(pid, state) {
   return waitForWindow("Quick Capture", pid, state, { timeout: 10000 });
 }
 
+/** Opens the quick-capture window with the shortcut and waits until it has the keyboard. */
+export async function openQuickCapture(pid) {
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  const window = await waitForQuickCapture(pid, "IsViewable");
+  await waitFor(() => Number(xdotool("getwindowfocus")) === window.id, {
+    timeout: 5000,
+    what: "the quick-capture window to take the keyboard",
+  });
+  await sleep(200); // the page focuses its field when it hears the window opened
+  return window;
+}
+
 export function screenSize() {
   const [width, height] = xdotool("getdisplaygeometry").split(/\s+/).map(Number);
   return { width, height };
