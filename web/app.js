@@ -24,8 +24,6 @@ import { holdFocus } from "./utils/focus.js";
 import { ICONS } from "./utils/icons.js";
 import { followSettings } from "./utils/time-style.js";
 import { drawnFromHeadOnly, openingView } from "./components/category-view.js";
-import { openCommandPalette } from "./components/command-palette.js";
-import { initDatePicker } from "./components/date-picker.js";
 import { hideDropFeedback, initDropZone, showDropFeedback } from "./components/drop-zone.js";
 import { renderHomeDashboard, TEXT_DEFAULT_NAME } from "./components/home.js";
 import { pendingFromDrop } from "./components/dropped-items.js";
@@ -33,11 +31,9 @@ import { closeInspector, openInspector, refreshInspector } from "./components/in
 import { COMPLETED_VIEWS, renderItemList, TEXT_DONE_TOAST } from "./components/item-list.js";
 import { closeQuickAdd, initQuickAdd, isQuickAddOpen, openQuickAdd } from "./components/quick-add.js";
 import { hideScheduleSheet, initScheduleSheet, showScheduleSheet } from "./components/schedule-sheet.js";
-import { renderSettings } from "./components/settings-panel.js";
 import { initShortcuts } from "./components/shortcuts.js";
 import { initSnoozeSheet, TEXT_SNOOZED } from "./components/snooze-sheet.js";
 import { initToasts, showToast } from "./components/toast.js";
-import { renderUpcoming } from "./components/upcoming.js";
 
 // The frame answers for the theme too; components take it from theme.js.
 export { applyTheme };
@@ -53,6 +49,7 @@ const TEXT_ITEMS_FAILED_LOG = "Failed to load items:";
 const TEXT_ITEMS_FAILED = "Failed to load items.";
 const TEXT_COUNTS_FAILED = "Failed to refresh counts:";
 const TEXT_WELCOME = "Welcome to Quorvel";
+const TEXT_LATER_FAILED = "Failed to load the palette, the context menu or the date pickers:";
 const TEXT_WHAT_NAME = "To get started, what should we call you?";
 const TEXT_NAME_PLACEHOLDER = "Your Name";
 const TEXT_CONTINUE = "Continue";
@@ -106,7 +103,14 @@ const VIEWS = new Map([
       failure: "Failed to load Today view.",
     },
   ],
-  ["upcoming", { title: "Upcoming", section: "upcoming-view", draw: (change) => renderUpcoming(change) }],
+  [
+    "upcoming",
+    {
+      title: "Upcoming",
+      section: "upcoming-view",
+      draw: async (change) => (await import("./components/upcoming.js")).renderUpcoming(change),
+    },
+  ],
   [
     "someday",
     {
@@ -127,7 +131,14 @@ const VIEWS = new Map([
       failure: "Failed to load All Items view.",
     },
   ],
-  ["settings", { title: "Settings", section: "settings-panel", draw: () => renderSettings() }],
+  [
+    "settings",
+    {
+      title: "Settings",
+      section: "settings-panel",
+      draw: async () => (await import("./components/settings-panel.js")).renderSettings(),
+    },
+  ],
 ]);
 
 // Names drawn as the completed list that still have a title of their own.
@@ -487,6 +498,23 @@ function listenToNativeEvents() {
 
 // ---- Start-up --------------------------------------------------------------------
 
+// What the first view does not need loads after it: the palette, the context
+// menu and the date pickers (each module starts itself or is started here).
+// Their modules are a quarter of the page's script, which would otherwise be
+// read before anything is drawn.
+const laterModules = () =>
+  Promise.all([
+    import("./components/command-palette.js"),
+    import("./components/context-menu.js"),
+    import("./components/date-picker.js"),
+  ]);
+let later = null;
+const loadLater = () => (later ??= laterModules());
+
+function openCommandPalette() {
+  loadLater().then(([palette]) => palette.openCommandPalette());
+}
+
 async function start() {
   // Every time the page words follows the settings as they now stand.
   store.on("settings", followSettings);
@@ -505,7 +533,6 @@ async function start() {
   initQuickAdd(byId("quick-add-modal"), shared);
   initScheduleSheet(byId("schedule-modal"), shared);
   initSnoozeSheet(byId("snooze-modal"), shared);
-  for (const field of document.querySelectorAll('input[type="date"]')) initDatePicker(field);
   wireToggles();
   document.addEventListener("keydown", onKeyDown);
   initShortcuts(document, { openSearch: () => openCommandPalette() });
@@ -515,11 +542,26 @@ async function start() {
 
   // The counts follow the first view: at start they would only keep its
   // read waiting behind them.
-  navigateTo(fragmentView() || DEFAULT_VIEW).finally(refreshCounts);
+  const firstView = navigateTo(fragmentView() || DEFAULT_VIEW);
+  firstView.finally(refreshCounts);
   checkOnboarding();
 
+  // Once the first view is on screen, what it did not need.
+  try {
+    await firstView.catch(() => {});
+    await afterPaint();
+    const [, , datePicker] = await loadLater();
+    for (const field of document.querySelectorAll('input[type="date"]')) datePicker.initDatePicker(field);
+  } catch (error) {
+    console.error(TEXT_LATER_FAILED, error);
+  }
   // Tests wait for this before they act on the page.
   document.documentElement.dataset.ready = "true";
+}
+
+// After the next frame has been drawn.
+function afterPaint() {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 }
 
 if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start, { once: true });
