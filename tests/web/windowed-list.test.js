@@ -116,6 +116,23 @@ describe("what is drawn", () => {
     assert.equal(drawnIds(host).includes("a0"), false);
   });
 
+  test("drawn again before it is placed, it draws what the screen last needed, not the first items", async () => {
+    const items = makeItems(1000);
+    const { host, list, scroller } = await drawList([{ items }], () => 50, { estimate: 50, name: "drawn-again" });
+    scroller.scrollTop = HEADING_PX + 10_000;
+    list.update();
+    const onScreen = drawnIds(host);
+    // A redraw after one item went: the new list is drawn before it is put in the page.
+    const redrawnOn = (name) => {
+      const body = el("div", "body");
+      const section = el("section", "", el("h2", "", "GROUP 0"), body);
+      windowList(el("div"), { sections: [{ body, items: items.slice(1) }], draw: (item) => renderItemCard(item, "inbox"), name }).stop();
+      return drawnIds(section);
+    };
+    assert.deepEqual(redrawnOn("drawn-again"), onScreen.map((id) => `i${Number(id.slice(1)) + 1}`));
+    assert.deepEqual(redrawnOn("never-drawn"), makeItems(51).slice(1).map((item) => item.id), "a new list draws its first items");
+  });
+
   test("tells each drawn item its place among all of them", async () => {
     const { host, list, scroller } = await drawList([{ items: makeItems(40, "a") }, { items: makeItems(960, "b") }], () => 50, { estimate: 50 });
     scroller.scrollTop = 20_000;

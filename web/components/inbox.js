@@ -23,6 +23,18 @@ const TEXT_ADD_SOMETHING = "Add Something";
 const TEXT_READ_FAILED_LOG = "Failed to load inbox items:";
 const TEXT_READ_FAILED = "Failed to load Inbox items.";
 
+// Each item's creation time as a number, worked out once per item read: a
+// redraw after a change splits the same thousands of items again.
+const createdKeys = new WeakMap();
+function createdKey(item) {
+  let key = createdKeys.get(item);
+  if (key === undefined) {
+    key = Date.parse(item.created_at);
+    createdKeys.set(item, key);
+  }
+  return key;
+}
+
 /**
  * Splits inbox items by age, each part newest first: `needsDecision` holds
  * those created more than 24 hours before `now`, `recentlyAdded` the rest
@@ -33,7 +45,7 @@ export function splitByAge(items, now = Date.now()) {
   const needsDecision = [];
   const recentlyAdded = [];
   // Older than a day, an item needs a decision; exactly a day old is still recent.
-  const entries = keyedInOrder(items, (item) => Date.parse(item.created_at), { descending: true, missing: -Infinity });
+  const entries = keyedInOrder(items, createdKey, { descending: true, missing: -Infinity });
   for (const { item, key } of entries) (now - key > DAY_MS ? needsDecision : recentlyAdded).push(item);
   return { needsDecision, recentlyAdded };
 }

@@ -21,7 +21,9 @@ import { drawnChanged as walkDrawnChanged, markItem, walkList } from "./list-wal
 // How far beyond the screen items are drawn, in screen heights, above and below.
 const OVERSCAN = 1;
 // What is drawn while nothing is laid out yet (a list not yet placed, a
-// hidden view): the first screenfuls at most.
+// hidden view): the first screenfuls at most; or, for a list drawn again,
+// what it last drew for the screen, so that a redraw lays out no more than
+// it keeps.
 const UNLAID_COUNT = 50;
 // A list this short is drawn whole: it costs little, and what is near it on
 // the page (a drawer's card, a search's rows) is all there.
@@ -126,8 +128,10 @@ export function windowList(
   const ids = all.map(keyOf);
   const spacerTag = table ? "tr" : "div";
   const win = host.ownerDocument.defaultView;
-  // Measured strides by item id, kept across redraws of the same list name.
-  const strides = strideMemory(name);
+  // Measured strides by item id, and what the screen last needed, kept
+  // across redraws of the same list name.
+  const memory = listMemory(name);
+  const { strides } = memory;
   // The elements drawn, by index.
   const drawn = new Map();
   let pinned = null;
@@ -187,7 +191,9 @@ export function windowList(
     if (total <= WHOLE_COUNT) {
       for (let index = 0; index < total; index += 1) indices.add(index);
     } else if (view.height <= 0) {
-      for (let index = 0; index < Math.min(total, UNLAID_COUNT); index += 1) indices.add(index);
+      const from = Math.min(memory.screen?.from ?? 0, Math.max(0, total - 1));
+      const count = Math.min(memory.screen?.count ?? UNLAID_COUNT, UNLAID_COUNT);
+      for (let index = from; index < Math.min(total, from + count); index += 1) indices.add(index);
     } else {
       const height = Math.max(view.height, MIN_SCREEN_PX);
       const from = view.top - height * OVERSCAN;
@@ -202,39 +208,39 @@ export function windowList(
           if (at > to) break;
         }
       }
+      if (indices.size > 0) memory.screen = { from: Math.min(...indices), count: indices.size };
     }
     for (const extra of [pinned, focusedIndex]) if (extra !== null && extra < total) indices.add(extra);
     return indices;
   }
 
   // Lays one section's body out: runs of drawn items with spacers between.
+  // Only the wanted indices are walked: a section may hold many thousands.
   function layBody(part, indices) {
     const children = [];
-    let skipped = 0;
-    const flush = (end) => {
-      if (skipped === 0) return;
+    const end = part.first + part.items.length;
+    let next = part.first;
+    // A spacer for the items from `next` up to `to`, not drawn. As tall as
+    // what it stands for from the start: a list that shrank for a moment
+    // would lose its scroll position.
+    const skipTo = (to) => {
+      if (to <= next) return;
       const node = spacer(host.ownerDocument, spacerTag, columns);
-      node.dataset.skip = String(skipped);
-      // As tall as what it stands for from the start: a list that shrank
-      // for a moment would lose its scroll position.
-      node.style.height = `${heightOf(end - skipped, end)}px`;
+      node.dataset.skip = String(to - next);
+      node.style.height = `${heightOf(next, to)}px`;
       children.push(node);
-      skipped = 0;
     };
     const runs = [];
-    for (let local = 0; local < part.items.length; local += 1) {
-      const index = part.first + local;
-      if (!indices.has(index)) {
-        skipped += 1;
-        continue;
-      }
-      flush(index);
+    const mine = [...indices].filter((index) => index >= part.first && index < end).sort((a, b) => a - b);
+    for (const index of mine) {
+      skipTo(index);
       const node = element(index);
       if (runs.length === 0 || runs.at(-1).last !== index - 1) runs.push({ start: index, last: index, node });
       else runs.at(-1).last = index;
       children.push(node);
+      next = index + 1;
     }
-    flush(part.first + part.items.length);
+    skipTo(end);
     place(part.body, children);
     return runs;
   }
@@ -481,14 +487,15 @@ function setsEqual(a, b) {
 }
 
 // Strides measured for a list stay known across its redraws, so that a
-// refresh lays the list out as it was; only the lists shown lately are kept.
+// refresh lays the list out as it was, and so does the part of it the
+// screen needed ({ from, count }); only the lists shown lately are kept.
 const MEMORY = new Map();
 const MEMORY_LISTS = 16;
 
-function strideMemory(name) {
+function listMemory(name) {
   let found = MEMORY.get(name);
   if (!found) {
-    found = new Map();
+    found = { strides: new Map(), screen: null };
     if (MEMORY.size >= MEMORY_LISTS) MEMORY.delete(MEMORY.keys().next().value);
   } else {
     MEMORY.delete(name);
