@@ -555,7 +555,7 @@ async function start() {
   } catch (error) {
     console.error(TEXT_LATER_FAILED, error);
   }
-  // Tests wait for this before they act on the page.
+  // The shell holds its events until this, and tests wait for it before they act on the page.
   document.documentElement.dataset.ready = "true";
 }
 

@@ -284,7 +284,8 @@ async function start() {
   showEnterTime();
   await applyStoredSettings();
   await checkClipboard({ quiet: true });
-  // Tests wait for this before they act on the page.
+  // The shell holds its events, and the window if it was asked for early,
+  // until this; tests wait for it before they act on the page.
   document.documentElement.dataset.ready = "true";
 }
 

@@ -13,7 +13,14 @@ import { python, query, screenshot, screenshotPath } from "./support/helpers.mjs
 import { sleep, stop, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
 import { clockOf, isTomorrowAtNine, navigate, toasts, waitForTimelineEntry } from "./support/views.mjs";
-import { findWindow, holdClipboard, openQuickCapture as openQuickCaptureWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
+import {
+  findWindow,
+  holdClipboard,
+  openQuickCapture as openQuickCaptureWindow,
+  QUICK_CAPTURE_KEYS,
+  waitForQuickCapture,
+  xdotool,
+} from "./support/x11.mjs";
 
 const TEXT_QC_TITLE = "Quick Capture";
 const TEXT_TOMORROW_GROUP = "Tomorrow";
@@ -74,6 +81,19 @@ async function waitForSuggestion(window, theme) {
 function panelColour(window) {
   return JSON.parse(python("pixels.py", "at", window.x + 10 + 24, window.y + 10 + 8));
 }
+
+test("asked for as soon as the main window is ready, before its own page has loaded, the window comes up ready for what is typed at once", async () => {
+  // The panel's page loads a second after the main window's; shown before
+  // that, the window waits for its page, then takes the keys at once.
+  const line = "Typed the moment it opened";
+  xdotool("key", QUICK_CAPTURE_KEYS);
+  const window = await waitForQuickCapture(app.pid, "IsViewable");
+  await waitFor(() => Number(xdotool("getwindowfocus")) === window.id, { timeout: 5000, what: "the keyboard" });
+  xdotool("type", "--delay", "15", line);
+  xdotool("key", "Return");
+  await waitForQuickCapture(app.pid, "IsUnMapped");
+  assert.deepEqual(query(app.profile.dbPath, `SELECT item_type, status FROM items WHERE title = '${line}'`), [["task", "scheduled"]]);
+});
 
 test("a typed line with Enter is stored for tomorrow at 09:00, the window hides, and the main window's Upcoming shows it", async () => {
   const line = "Call the dentist about Tuesday";

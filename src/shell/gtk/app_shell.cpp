@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "base/product.h"
 #include "shell/gtk/color_scheme.h"
@@ -135,6 +136,12 @@ void Shell::Impl::deliver_to_all(std::string const& event, std::string const& pa
         window->deliver(event, payload_json);
 }
 
+void Shell::Impl::load_all()
+{
+    for (auto const& window : windows)
+        window->load();
+}
+
 void Shell::Impl::window_destroyed(AppWindow* window)
 {
     std::string const label = window->label();
@@ -162,6 +169,8 @@ Shell::Shell(std::unique_ptr<Impl> impl)
 
 Shell::~Shell()
 {
+    if (m_impl->later_pages_source)
+        g_source_remove(m_impl->later_pages_source);
     m_impl->windows.clear();
     if (m_impl->web_context)
         g_object_unref(m_impl->web_context);
@@ -252,8 +261,30 @@ Result<int> Shell::run(AppContext const& context, AppHooks hooks)
         if (!first_view)
             first_view = impl.windows.back()->view();
     }
-    for (auto const& window : impl.windows)
-        window->load();
+    // The first window's page loads at once. The others' (the quick-capture
+    // panel's) wait until it has loaded, and a moment longer, so that they
+    // do not share the web process with the first view while it draws; a
+    // window shown before then asks for its page at once.
+    static constexpr guint LATER_PAGES_MS = 1000;
+    if (impl.windows.empty())
+        return failure("no window to open");
+    impl.windows.front()->load();
+    impl.first_page_handler = g_signal_connect(first_view, "load-changed",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, Shell::Impl* shell) {
+            if (event != WEBKIT_LOAD_FINISHED)
+                return;
+            g_signal_handler_disconnect(view, std::exchange(shell->first_page_handler, 0));
+            shell->later_pages_source = g_timeout_add(
+                LATER_PAGES_MS,
+                +[](gpointer data) {
+                    auto* opened = static_cast<Shell::Impl*>(data);
+                    opened->later_pages_source = 0;
+                    opened->load_all();
+                    return G_SOURCE_REMOVE;
+                },
+                shell);
+        }),
+        &impl);
 
     impl.notifier.on_action([&impl](NotificationAction action, std::string const& item_id) {
         if (impl.hooks.notification_action)
@@ -293,7 +324,10 @@ Result<void> Shell::show(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    gtk_widget_show(GTK_WIDGET((*window)->window()));
+    if (!(*window)->loaded())
+        (*window)->show_when_loaded(false);
+    else
+        gtk_widget_show(GTK_WIDGET((*window)->window()));
     return {};
 }
 
@@ -302,6 +336,7 @@ Result<void> Shell::hide(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
+    (*window)->cancel_show_when_loaded();
     gtk_widget_hide(GTK_WIDGET((*window)->window()));
     return {};
 }
@@ -320,18 +355,26 @@ Result<void> Shell::focus(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
+    if (!(*window)->loaded())
+        (*window)->show_when_loaded(true);
+    else
+        present_window(*m_impl, **window);
+    return {};
+}
+
+void present_window(Shell::Impl& shell, AppWindow& window)
+{
     // Presenting also raises it and asks the window manager for the focus,
     // with the time of the event that led here: a window manager that
     // prevents focus stealing refuses a request without one. A start handed
     // over brings its launcher's id, which holds the time of the launch.
-    GtkWindow* gtk_window = (*window)->window();
-    if (!m_impl->startup_id.empty()) {
-        gtk_window_set_startup_id(gtk_window, m_impl->startup_id.c_str());
-        m_impl->startup_id.clear();
+    GtkWindow* gtk_window = window.window();
+    if (!shell.startup_id.empty()) {
+        gtk_window_set_startup_id(gtk_window, shell.startup_id.c_str());
+        shell.startup_id.clear();
     }
     gtk_window_present_with_time(gtk_window, user_event_time(gtk_window));
-    gtk_widget_grab_focus(GTK_WIDGET((*window)->view()));
-    return {};
+    gtk_widget_grab_focus(GTK_WIDGET(window.view()));
 }
 
 Result<bool> Shell::is_visible(std::string_view label)
@@ -339,7 +382,7 @@ Result<bool> Shell::is_visible(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET((*window)->window())));
+    return gtk_widget_get_visible(GTK_WIDGET((*window)->window())) || (*window)->showing_when_loaded();
 }
 
 Services Shell::services()

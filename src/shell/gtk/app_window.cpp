@@ -267,8 +267,13 @@ AppWindow::AppWindow(Shell::Impl& shell, WindowDefinition const& definition, Web
     // A page that goes away takes the long answers it never fetched with it.
     g_signal_connect(m_view, "load-changed",
         G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, AppWindow* self) {
-            if (event == WEBKIT_LOAD_STARTED)
+            if (event == WEBKIT_LOAD_STARTED) {
+                self->stop_waiting_for_page();
+                self->m_page = Page::Loading;
                 self->m_shell.large_answers.forget(answer_owner(view));
+            } else if (event == WEBKIT_LOAD_FINISHED) {
+                self->wait_for_page();
+            }
         }),
         this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
@@ -321,6 +326,7 @@ void AppWindow::tell_compositing()
 
 AppWindow::~AppWindow()
 {
+    stop_waiting_for_page();
     m_shell.large_answers.forget(answer_owner(m_view));
     cancel_pending_leave();
     if (m_window) {
@@ -340,6 +346,9 @@ void AppWindow::disconnect_all()
 
 void AppWindow::load()
 {
+    if (m_page != Page::Waiting)
+        return;
+    m_page = Page::Loading;
     auto document = m_definition.document;
     if (document.starts_with('/'))
         document.erase(0, 1);
@@ -348,7 +357,76 @@ void AppWindow::load()
         gtk_window_present(m_window);
 }
 
+void AppWindow::show_when_loaded(bool focus)
+{
+    m_show_on_load = m_show_on_load.value_or(false) || focus;
+    load();
+}
+
+void AppWindow::wait_for_page()
+{
+    // Loaded is not yet started: the page says it has started, and listens
+    // for events, with `data-ready` on its root. One that never says so is
+    // taken as started after a few seconds.
+    static constexpr char STARTED[] = R"js(
+        const root = document.documentElement;
+        if (root.dataset.ready === "true") return true;
+        return new Promise((resolve) => {
+            const watch = new MutationObserver(() => {
+                if (root.dataset.ready === "true") resolve(true);
+            });
+            watch.observe(root, { attributes: true, attributeFilter: ["data-ready"] });
+            setTimeout(() => resolve(false), 5000);
+        });)js";
+    stop_waiting_for_page();
+    m_page_started = g_cancellable_new();
+    webkit_web_view_call_async_javascript_function(m_view, STARTED, -1, nullptr, nullptr, "app://main/shell-start",
+        m_page_started,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(JSCValue) value
+                = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            // Cancelled: the window has gone, or its page loads again.
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return;
+            static_cast<AppWindow*>(data)->page_started();
+        },
+        this);
+}
+
+void AppWindow::stop_waiting_for_page()
+{
+    if (m_page_started)
+        g_cancellable_cancel(m_page_started);
+    g_clear_object(&m_page_started);
+}
+
+void AppWindow::page_started()
+{
+    g_clear_object(&m_page_started);
+    m_page = Page::Loaded;
+    if (auto const focus = std::exchange(m_show_on_load, std::nullopt)) {
+        gtk_widget_show(GTK_WIDGET(m_window));
+        if (*focus)
+            present_window(m_shell, *this);
+    }
+    for (auto& [event, payload] : std::exchange(m_undelivered, {}))
+        send(event, payload);
+}
+
 void AppWindow::deliver(std::string const& event, std::string const& payload_json)
+{
+    // Held for a page on its way (a few, not a flood of drag reports).
+    static constexpr std::size_t MOST_HELD = 64;
+    if (m_page != Page::Loaded) {
+        if (m_undelivered.size() < MOST_HELD)
+            m_undelivered.emplace_back(event, payload_json);
+        return;
+    }
+    send(event, payload_json);
+}
+
+void AppWindow::send(std::string const& event, std::string const& payload_json)
 {
     char const* uri = webkit_web_view_get_uri(m_view);
     if (!uri || !is_app_document(uri))

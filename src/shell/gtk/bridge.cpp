@@ -96,13 +96,20 @@ Result<void> Shell::Impl::act_on_window(std::string_view label, WindowAction act
         target->request_close();
         break;
     case WindowAction::Hide:
+        target->cancel_show_when_loaded();
         gtk_widget_hide(GTK_WIDGET(window));
         break;
     case WindowAction::Show:
-        gtk_widget_show(GTK_WIDGET(window));
+        if (!target->loaded())
+            target->show_when_loaded(false);
+        else
+            gtk_widget_show(GTK_WIDGET(window));
         break;
     case WindowAction::Focus:
-        gtk_window_present(window);
+        if (!target->loaded())
+            target->show_when_loaded(true);
+        else
+            gtk_window_present(window);
         break;
     case WindowAction::StartMove:
         return target->start_move();

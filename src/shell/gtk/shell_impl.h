@@ -7,8 +7,10 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/bridge.h"
@@ -47,11 +49,16 @@ struct Shell::Impl final : ServiceActions {
     bool running = false;
     bool exit_requested = false;
     int exit_code = 0;
+    // The other windows' pages load a moment after the first one's.
+    gulong first_page_handler = 0;
+    guint later_pages_source = 0;
 
     AppWindow* find(std::string_view label) const;
     AppWindow* find(WebKitWebView* view) const;
     // Hands one event to every window's page; main thread only.
     void deliver_to_all(std::string const& event, std::string const& payload_json);
+    // Asks for every window's page not yet asked for.
+    void load_all();
     void window_destroyed(AppWindow*);
     void quit(int code);
 
@@ -86,8 +93,18 @@ public:
     WebKitWebView* view() const { return m_view; }
     PointerPress const& last_press() const { return m_press; }
 
+    // Asks for the window's page, once.
     void load();
-    // Sends one event to this window's page, if the page is still our own.
+    // Whether the page has loaded and started.
+    bool loaded() const { return m_page == Page::Loaded; }
+    // Shows the window (and with `focus`, presents it) as soon as its page
+    // has loaded, asking for the page now if it has not been yet: a window
+    // is never shown blank, with what is typed into it lost.
+    void show_when_loaded(bool focus);
+    bool showing_when_loaded() const { return m_show_on_load.has_value(); }
+    void cancel_show_when_loaded() { m_show_on_load.reset(); }
+    // Sends one event to this window's page, if the page is still our own;
+    // an event for a page still loading waits until it has started.
     void deliver(std::string const& event, std::string const& payload_json);
 
     void request_close();
@@ -113,6 +130,11 @@ private:
     static void on_view_close(WebKitWebView*, AppWindow*);
 
     void cancel_pending_leave();
+    // Once the page has loaded: waits for it to say it has started.
+    void wait_for_page();
+    void stop_waiting_for_page();
+    void page_started();
+    void send(std::string const& event, std::string const& payload_json);
     // Tells the page a drag of files or addresses is over the window, once a drag.
     void announce_drag(gint x, gint y);
     void disconnect_all();
@@ -135,7 +157,17 @@ private:
     // answers the drag, so the window does.
     bool m_drag_answered_here = false;
     guint m_leave_source = 0;
+    enum class Page { Waiting, Loading, Loaded };
+    Page m_page = Page::Waiting;
+    // Asked to be shown before its page had loaded: whether to present it too.
+    std::optional<bool> m_show_on_load;
+    GCancellable* m_page_started = nullptr;
+    // Events for the page that came while it loaded, in order.
+    std::vector<std::pair<std::string, std::string>> m_undelivered;
 };
+
+// Shows, raises and focuses the window, with the time of the request that led here.
+void present_window(Shell::Impl&, AppWindow&);
 
 // The `app` scheme: the asset table compiled into the program.
 void register_app_scheme(WebKitWebContext*, Shell::Impl&);
