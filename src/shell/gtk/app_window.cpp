@@ -373,10 +373,14 @@ void AppWindow::wait_for_page()
         if (root.dataset.ready === "true") return true;
         return new Promise((resolve) => {
             const watch = new MutationObserver(() => {
-                if (root.dataset.ready === "true") resolve(true);
+                if (root.dataset.ready === "true") settle(true);
             });
+            const settle = (started) => {
+                watch.disconnect();
+                resolve(started);
+            };
             watch.observe(root, { attributes: true, attributeFilter: ["data-ready"] });
-            setTimeout(() => resolve(false), 5000);
+            setTimeout(() => settle(false), 5000);
         });)js";
     stop_waiting_for_page();
     m_page_started = g_cancellable_new();
