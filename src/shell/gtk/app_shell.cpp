@@ -324,9 +324,7 @@ Result<void> Shell::show(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    if (!(*window)->loaded())
-        (*window)->show_when_loaded(false);
-    else
+    if (!(*window)->show_once_started(false))
         gtk_widget_show(GTK_WIDGET((*window)->window()));
     return {};
 }
@@ -336,7 +334,7 @@ Result<void> Shell::hide(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    (*window)->cancel_show_when_loaded();
+    (*window)->cancel_show_once_started();
     gtk_widget_hide(GTK_WIDGET((*window)->window()));
     return {};
 }
@@ -355,9 +353,7 @@ Result<void> Shell::focus(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    if (!(*window)->loaded())
-        (*window)->show_when_loaded(true);
-    else
+    if (!(*window)->show_once_started(true))
         present_window(*m_impl, **window);
     return {};
 }
@@ -382,7 +378,7 @@ Result<bool> Shell::is_visible(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    return gtk_widget_get_visible(GTK_WIDGET((*window)->window())) || (*window)->showing_when_loaded();
+    return gtk_widget_get_visible(GTK_WIDGET((*window)->window())) || (*window)->showing_once_started();
 }
 
 Services Shell::services()

@@ -357,10 +357,13 @@ void AppWindow::load()
         gtk_window_present(m_window);
 }
 
-void AppWindow::show_when_loaded(bool focus)
+bool AppWindow::show_once_started(bool focus)
 {
-    m_show_on_load = m_show_on_load.value_or(false) || focus;
+    if (m_page == Page::Started)
+        return false;
+    m_show_on_start = m_show_on_start.value_or(false) || focus;
     load();
+    return true;
 }
 
 void AppWindow::wait_for_page()
@@ -408,8 +411,8 @@ void AppWindow::stop_waiting_for_page()
 void AppWindow::page_started()
 {
     g_clear_object(&m_page_started);
-    m_page = Page::Loaded;
-    if (auto const focus = std::exchange(m_show_on_load, std::nullopt)) {
+    m_page = Page::Started;
+    if (auto const focus = std::exchange(m_show_on_start, std::nullopt)) {
         gtk_widget_show(GTK_WIDGET(m_window));
         if (*focus)
             present_window(m_shell, *this);
@@ -422,7 +425,7 @@ void AppWindow::deliver(std::string const& event, std::string const& payload_jso
 {
     // Held for a page on its way (a few, not a flood of drag reports).
     static constexpr std::size_t MOST_HELD = 64;
-    if (m_page != Page::Loaded) {
+    if (m_page != Page::Started) {
         if (m_undelivered.size() < MOST_HELD)
             m_undelivered.emplace_back(event, payload_json);
         return;

@@ -96,19 +96,15 @@ Result<void> Shell::Impl::act_on_window(std::string_view label, WindowAction act
         target->request_close();
         break;
     case WindowAction::Hide:
-        target->cancel_show_when_loaded();
+        target->cancel_show_once_started();
         gtk_widget_hide(GTK_WIDGET(window));
         break;
     case WindowAction::Show:
-        if (!target->loaded())
-            target->show_when_loaded(false);
-        else
+        if (!target->show_once_started(false))
             gtk_widget_show(GTK_WIDGET(window));
         break;
     case WindowAction::Focus:
-        if (!target->loaded())
-            target->show_when_loaded(true);
-        else
+        if (!target->show_once_started(true))
             gtk_window_present(window);
         break;
     case WindowAction::StartMove:

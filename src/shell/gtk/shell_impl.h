@@ -95,14 +95,13 @@ public:
 
     // Asks for the window's page, once.
     void load();
-    // Whether the page has loaded and started.
-    bool loaded() const { return m_page == Page::Loaded; }
-    // Shows the window (and with `focus`, presents it) as soon as its page
-    // has loaded, asking for the page now if it has not been yet: a window
-    // is never shown blank, with what is typed into it lost.
-    void show_when_loaded(bool focus);
-    bool showing_when_loaded() const { return m_show_on_load.has_value(); }
-    void cancel_show_when_loaded() { m_show_on_load.reset(); }
+    // For a window whose page has not started yet: shows it (and with
+    // `focus`, presents it) once the page has, asking for the page now if it
+    // has not been yet, and answers true. A window is never shown blank, with
+    // what is typed into it lost. False for a page that has started.
+    bool show_once_started(bool focus);
+    bool showing_once_started() const { return m_show_on_start.has_value(); }
+    void cancel_show_once_started() { m_show_on_start.reset(); }
     // Sends one event to this window's page, if the page is still our own;
     // an event for a page still loading waits until it has started.
     void deliver(std::string const& event, std::string const& payload_json);
@@ -157,10 +156,10 @@ private:
     // answers the drag, so the window does.
     bool m_drag_answered_here = false;
     guint m_leave_source = 0;
-    enum class Page { Waiting, Loading, Loaded };
+    enum class Page { Waiting, Loading, Started };
     Page m_page = Page::Waiting;
-    // Asked to be shown before its page had loaded: whether to present it too.
-    std::optional<bool> m_show_on_load;
+    // Asked to be shown before its page had started: whether to present it too.
+    std::optional<bool> m_show_on_start;
     GCancellable* m_page_started = nullptr;
     // Events for the page that came while it loaded, in order.
     std::vector<std::pair<std::string, std::string>> m_undelivered;
