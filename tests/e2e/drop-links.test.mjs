@@ -11,7 +11,7 @@ import { launchWithSettings } from "./support/app.mjs";
 import { query } from "./support/helpers.mjs";
 import { sleep, waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { navigate, waitOnPage, waitForToast } from "./support/views.mjs";
+import { navigate, waitForStill, waitOnPage, waitForToast } from "./support/views.mjs";
 import { QUICK_CAPTURE_KEYS, dragLink, dragText, findWindow, waitForQuickCapture, xdotool } from "./support/x11.mjs";
 
 const TEXT_SCHEDULED = "Scheduled!";
@@ -102,6 +102,8 @@ test("a web address dropped as plain text on a text field goes into the field, a
   await app.driver.findElement(By.id("btn-global-search")).click();
   const field = await app.driver.findElement(By.id("cp-input"));
   await waitFor(() => field.isDisplayed(), { what: "the palette's field" });
+  // Measured where it comes to rest, not while the palette slides in.
+  await waitForStill(app, "command-palette-modal", "the palette in place");
   const box = await app.script(`const r = document.getElementById("cp-input").getBoundingClientRect(); return { x: r.x + 40, y: r.y + r.height / 2 };`);
   const main = findWindow("Quorvel", app.pid);
   const target = { x: main.x + Math.round(box.x), y: main.y + Math.round(box.y) };

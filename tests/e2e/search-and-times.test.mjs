@@ -12,7 +12,7 @@ import { launchWithSettings } from "./support/app.mjs";
 import { query } from "./support/helpers.mjs";
 import { waitFor } from "./support/processes.mjs";
 import { makeProfile } from "./support/profile.mjs";
-import { navigate, toasts, waitOnPage } from "./support/views.mjs";
+import { navigate, toasts, waitForStill, waitOnPage } from "./support/views.mjs";
 
 const ZONE = "America/New_York";
 
@@ -114,13 +114,7 @@ async function openScheduleSheetFor(title) {
   await waitOnPage(app, `return document.activeElement?.id === "qa-input";`, "the focused task field");
   await app.driver.findElement(By.id("qa-input")).sendKeys(title, Key.ENTER);
   await waitOnPage(app, `return !document.getElementById("schedule-modal").hidden;`, "the schedule sheet");
-  // Read only once it has faded in: text under an element still at no
-  // opacity is not shown, so WebDriver reads it as empty.
-  await waitOnPage(
-    app,
-    `return document.getElementById("schedule-modal").getAnimations({ subtree: true }).length === 0;`,
-    "the schedule sheet faded in",
-  );
+  await waitForStill(app, "schedule-modal", "the schedule sheet faded in");
 }
 
 const storedTime = (title) => query(app.profile.dbPath, `SELECT scheduled_at FROM items WHERE title = '${title}'`)[0]?.[0] ?? null;

@@ -12,6 +12,15 @@ export function waitOnPage(app, body, what, ...args) {
   return waitFor(() => app.script(body, ...args), { what });
 }
 
+/**
+ * Waits until the element with `id` and what it holds have finished their
+ * animations (a sheet fading and sliding in). Until then WebDriver reads
+ * text under no opacity as empty, and a box is not yet where it comes to rest.
+ */
+export function waitForStill(app, id, what) {
+  return waitOnPage(app, `return document.getElementById(args[0]).getAnimations({ subtree: true }).length === 0;`, what, id);
+}
+
 /** Clicks the view's sidebar entry and waits for the fragment to follow. */
 export async function navigate(app, view) {
   await app.driver.findElement(By.id(`nav-${view}`)).click();
