@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 #include <utility>
 
@@ -51,6 +52,19 @@ void use_shared_memory_renderer_without_gpu()
 void leave_out_optimizing_script_tier()
 {
     g_setenv("JSC_useDFGJIT", "0", FALSE);
+}
+
+// Nor is script that runs only some thousands of times worth compiling at
+// all: nothing the page does with 100 items runs that often, and compiling
+// it anyway cost the page's process 2 MiB (the program benchmark). The loops
+// over a long list pass the mark within their first pass and are compiled
+// as before: the views at 100,000 items open as quickly. A choice the user
+// made in the environment stands.
+void compile_only_hot_script()
+{
+    static constexpr char const* ENOUGH_RUNS = "20000";
+    g_setenv("JSC_thresholdForJITAfterWarmUp", ENOUGH_RUNS, FALSE);
+    g_setenv("JSC_thresholdForJITSoon", ENOUGH_RUNS, FALSE);
 }
 
 // Under Wayland with XWayland beside it, the program runs as an X11 client
@@ -142,6 +156,29 @@ void Shell::Impl::load_all()
         window->load();
 }
 
+void Shell::Impl::return_memory_soon()
+{
+    // The C library keeps what is freed for the next allocation, and gives
+    // back only what lies at the top of its heaps: a list read at start, or
+    // an answer of a few megabytes, would otherwise stay with the process
+    // (1 MiB with 100 items and 7 MiB with 100,000, measured by the program
+    // benchmark). Asked for after every answer, it runs once the pages have
+    // been quiet for this long, on a thread of its own: the walk over the
+    // heaps can take some milliseconds with a large library.
+    static constexpr guint QUIET_MS = 500;
+    if (return_memory_source)
+        g_source_remove(return_memory_source);
+    return_memory_source = g_timeout_add(
+        QUIET_MS,
+        +[](gpointer data) {
+            static_cast<Shell::Impl*>(data)->return_memory_source = 0;
+            g_autoptr(GTask) task = g_task_new(nullptr, nullptr, nullptr, nullptr);
+            g_task_run_in_thread(task, +[](GTask*, gpointer, gpointer, GCancellable*) { malloc_trim(0); });
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
 void Shell::Impl::window_destroyed(AppWindow* window)
 {
     std::string const label = window->label();
@@ -171,6 +208,8 @@ Shell::~Shell()
 {
     if (m_impl->later_pages_source)
         g_source_remove(m_impl->later_pages_source);
+    if (m_impl->return_memory_source)
+        g_source_remove(m_impl->return_memory_source);
     m_impl->windows.clear();
     if (m_impl->web_context)
         g_object_unref(m_impl->web_context);
@@ -181,6 +220,7 @@ Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
     g_set_prgname(app_id.c_str());
     use_shared_memory_renderer_without_gpu();
     leave_out_optimizing_script_tier();
+    compile_only_hot_script();
     bool const chose_x11 = choose_backend();
     bool opened = gtk_init_check(nullptr, nullptr);
     // A DISPLAY left over from elsewhere, with no X server behind it: the

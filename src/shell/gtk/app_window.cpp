@@ -473,6 +473,7 @@ gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, AppWindow* self)
     switch (action) {
     case CloseAction::Hide:
         gtk_widget_hide(GTK_WIDGET(self->m_window));
+        self->m_shell.return_memory_soon();
         return TRUE;
     case CloseAction::Minimize:
         gtk_window_iconify(self->m_window);

@@ -50,6 +50,7 @@ private:
         g_autoptr(GBytes) bytes = g_bytes_new_take(reply, text.size() + 1);
         g_autoptr(JSCValue) value = jsc_value_new_string_from_bytes(m_context, bytes);
         webkit_script_message_reply_return_value(m_reply, value);
+        m_shell.return_memory_soon();
     }
 
     Shell::Impl& m_shell;

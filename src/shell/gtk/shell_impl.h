@@ -52,6 +52,8 @@ struct Shell::Impl final : ServiceActions {
     // The other windows' pages load a moment after the first one's.
     gulong first_page_handler = 0;
     guint later_pages_source = 0;
+    // Pending return of freed memory; see return_memory_soon().
+    guint return_memory_source = 0;
 
     AppWindow* find(std::string_view label) const;
     AppWindow* find(WebKitWebView* view) const;
@@ -60,6 +62,9 @@ struct Shell::Impl final : ServiceActions {
     // Asks for every window's page not yet asked for.
     void load_all();
     void window_destroyed(AppWindow*);
+    // Once the pages have been quiet for a moment, hands the memory freed
+    // since (a list's answer, a start's reading) back to the system.
+    void return_memory_soon();
     void quit(int code);
 
     Result<void> act_on_window(std::string_view label, WindowAction) override;
