@@ -148,7 +148,7 @@ void Shell::Impl::return_memory_soon()
     // The C library keeps what is freed for the next allocation, and gives
     // back only what lies at the top of its heaps: a list read at start, or
     // an answer of a few megabytes, would otherwise stay with the process
-    // (1 MiB with 100 items and 7 MiB with 100,000, measured by the program
+    // (3 MiB with 100 items and 7 MiB with 100,000, measured by the program
     // benchmark). Asked for after every answer, it runs once the pages have
     // been quiet for this long, on a thread of its own: the walk over the
     // heaps can take some milliseconds with a large library.
