@@ -350,8 +350,7 @@ Result<void> Shell::show(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    if (!(*window)->show_once_started(false))
-        gtk_widget_show(GTK_WIDGET((*window)->window()));
+    (*window)->show();
     return {};
 }
 
@@ -360,8 +359,7 @@ Result<void> Shell::hide(std::string_view label)
     auto window = find_window(*m_impl, label);
     if (!window)
         return failure(window.error());
-    (*window)->cancel_show_once_started();
-    gtk_widget_hide(GTK_WIDGET((*window)->window()));
+    (*window)->hide();
     return {};
 }
 

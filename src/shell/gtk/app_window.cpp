@@ -366,6 +366,18 @@ bool AppWindow::show_once_started(bool focus)
     return true;
 }
 
+void AppWindow::show()
+{
+    if (!show_once_started(false))
+        gtk_widget_show(GTK_WIDGET(m_window));
+}
+
+void AppWindow::hide()
+{
+    m_show_on_start.reset();
+    gtk_widget_hide(GTK_WIDGET(m_window));
+}
+
 void AppWindow::wait_for_page()
 {
     // Loaded is not yet started: the page says it has started, and listens

@@ -97,12 +97,10 @@ Result<void> Shell::Impl::act_on_window(std::string_view label, WindowAction act
         target->request_close();
         break;
     case WindowAction::Hide:
-        target->cancel_show_once_started();
-        gtk_widget_hide(GTK_WIDGET(window));
+        target->hide();
         break;
     case WindowAction::Show:
-        if (!target->show_once_started(false))
-            gtk_widget_show(GTK_WIDGET(window));
+        target->show();
         break;
     case WindowAction::Focus:
         if (!target->show_once_started(true))

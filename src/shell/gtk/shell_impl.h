@@ -106,7 +106,10 @@ public:
     // what is typed into it lost. False for a page that has started.
     bool show_once_started(bool focus);
     bool showing_once_started() const { return m_show_on_start.has_value(); }
-    void cancel_show_once_started() { m_show_on_start.reset(); }
+    // Shows the window, once its page has started; hides it, and forgets a
+    // showing still waiting for the page.
+    void show();
+    void hide();
     // Sends one event to this window's page, if the page is still our own;
     // an event for a page still loading waits until it has started.
     void deliver(std::string const& event, std::string const& payload_json);
