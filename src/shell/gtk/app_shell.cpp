@@ -54,6 +54,19 @@ void leave_out_optimizing_script_tier()
     g_setenv("JSC_useDFGJIT", "0", FALSE);
 }
 
+// Nor is script that runs only some thousands of times worth compiling at
+// all: nothing the page does with 100 items runs that often, and compiling
+// it anyway cost the page's process 2.5 MiB, still there a minute later (the
+// program benchmark). The loops over a long list pass the mark within their
+// first pass and are compiled as before: the views at 100,000 items open as
+// quickly. A choice the user made in the environment stands.
+void compile_only_hot_script()
+{
+    static constexpr char const* ENOUGH_RUNS = "20000";
+    g_setenv("JSC_thresholdForJITAfterWarmUp", ENOUGH_RUNS, FALSE);
+    g_setenv("JSC_thresholdForJITSoon", ENOUGH_RUNS, FALSE);
+}
+
 // Under Wayland with XWayland beside it, the program runs as an X11 client
 // unless the user chose a backend: there the global shortcut and window
 // placement work, whoever started it (the launcher, the sign-in entry, a
@@ -207,6 +220,7 @@ Result<std::unique_ptr<Shell>> Shell::open(std::string const& app_id)
     g_set_prgname(app_id.c_str());
     use_shared_memory_renderer_without_gpu();
     leave_out_optimizing_script_tier();
+    compile_only_hot_script();
     bool const chose_x11 = choose_backend();
     bool opened = gtk_init_check(nullptr, nullptr);
     // A DISPLAY left over from elsewhere, with no X server behind it: the
