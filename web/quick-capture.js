@@ -6,17 +6,15 @@
 // The document stays loaded while the window is hidden: the native side
 // shows the window and says so with "quick-capture-opened", and the page
 // itself only ever hides it.
+//
+// At load the page takes the theme, looks at the clipboard and listens; the
+// rest of its script (storing, the time chip, the presets' times, the
+// field's menu) loads at the first showing. Keys and clicks meanwhile are
+// not lost: the field is the document's own, and a save waits for the rest.
 
-import { addItem, detectItemType, getAllSettings } from "./api.js";
-import { currentWindow, emit, listen, readClipboardText } from "./shell.js";
-import { pendingFromDrop } from "./components/dropped-items.js";
+import { currentWindow, emit, invoke, listen, readClipboardText } from "./shell.js";
 import { answerForShell, watchShellDrags } from "./components/shell-drags.js";
-import { initMenu } from "./components/menu.js";
-import { confirmMoment, refreshPresetLabels } from "./components/moment-choice.js";
-import { attachTimeChip } from "./components/time-chip.js";
 import { applyThemeOf, THEME_CHANGED } from "./theme.js";
-import { formatTime, resolveSchedule } from "./utils/date-utils.js";
-import { followSettings } from "./utils/time-style.js";
 
 const TEXT_LINK = "Save copied link?";
 const TEXT_PATH = "Save copied path?";
@@ -25,6 +23,7 @@ const LOG_CLIPBOARD = "Could not read clipboard:";
 const LOG_ADD = "Failed to add item via QC:";
 const LOG_HIDE = "Could not hide the window:";
 const LOG_NOTIFY = "Could not tell the other windows about the new item:";
+const LOG_TOOLS = "Could not load the capture tools:";
 // The native event that tells the other windows items changed.
 const ITEMS_CHANGED_EVENT = "items-changed";
 
@@ -42,9 +41,32 @@ const enterTime = document.querySelector(`.qc-btn[data-schedule="${ENTER_KEY_PRE
 // dropped is named by its source, not typed: a dropped name is read only
 // once the user has changed it, and several dropped items keep their own.
 let droppedText = null;
-const timeChip = attachTimeChip(input, document.getElementById("qc-time-chip"), {
-  active: () => !input.readOnly && !(dropped && input.value === droppedText),
-});
+// The chip, once the tools have loaded.
+let timeChip = null;
+
+// The settings as last read; the clock style is taken from them once the
+// tools that word times have loaded.
+let settings = null;
+
+// The tools' module once loaded, and its loading.
+let tools = null;
+let loadingTools = null;
+
+function loadTools() {
+  loadingTools ??= import("./components/quick-capture-tools.js").then((loaded) => {
+    tools = loaded;
+    tools.followSettings(settings);
+    // The field's Cut, Copy and Paste; no web view menu anywhere.
+    tools.initMenu(document);
+    timeChip = tools.attachTimeChip(input, document.getElementById("qc-time-chip"), {
+      active: () => !input.readOnly && !(dropped && input.value === droppedText),
+    });
+    // What was typed while they loaded.
+    timeChip.update();
+    return tools;
+  });
+  return loadingTools;
+}
 
 // The last clipboard text that was recognised; it outlives a hidden window.
 let rememberedText = null;
@@ -59,12 +81,13 @@ let dropped = null;
 function forgetDropped() {
   dropped = null;
   input.readOnly = false;
-  timeChip.update();
+  timeChip?.update();
 }
 
 // One dropped item shows its title, which may still be changed; several say
 // how many, and keep their own titles.
 async function receiveDrop(payload) {
+  const { pendingFromDrop } = await loadTools();
   const pending = await pendingFromDrop(payload);
   if (pending.length === 0) return;
   dropped = pending;
@@ -82,7 +105,7 @@ function factOrNull(value) {
 }
 
 function storeDropped(item, title, moment) {
-  return addItem({
+  return tools.addItem({
     title,
     item_type: item.item_type || "task",
     source_path: item.source_path || null,
@@ -113,22 +136,22 @@ function isSource(text) {
 // theme than the program's. The clock style comes with it, and the time on
 // the Enter button is worded again in it.
 async function applyStoredSettings() {
-  let settings;
   try {
-    settings = await getAllSettings();
+    settings = await invoke("get_all_settings");
   } catch (error) {
     console.error(LOG_THEME, error);
     return;
   }
   applyThemeOf(settings);
-  followSettings(settings);
+  if (!tools) return;
+  tools.followSettings(settings);
   showEnterTime();
 }
 
 // The button Enter presses says what time it means, as of this opening.
 function showEnterTime() {
-  if (enterTime) enterTime.textContent = formatTime(resolveSchedule(ENTER_KEY_PRESET));
-  refreshPresetLabels(document);
+  if (enterTime) enterTime.textContent = tools.formatTime(tools.resolveSchedule(ENTER_KEY_PRESET));
+  tools.refreshPresetLabels(document);
 }
 
 function hidePill() {
@@ -159,18 +182,23 @@ async function checkClipboard({ quiet }) {
 function onOpened() {
   input.value = "";
   forgetDropped();
-  timeChip.reset();
   input.focus();
   hidePill();
-  showEnterTime();
   applyStoredSettings();
   checkClipboard({ quiet: false });
+  loadTools().then(
+    () => {
+      timeChip.reset();
+      showEnterTime();
+    },
+    (error) => console.error(LOG_TOOLS, error),
+  );
 }
 
 function takeSuggestion() {
   if (rememberedText === null) return;
   input.value = rememberedText;
-  timeChip.update();
+  timeChip?.update();
   input.focus();
   hidePill();
 }
@@ -184,11 +212,11 @@ async function store(text, moment) {
   let category = "do";
   const source = isSource(text) ? text : null;
   if (source) {
-    const guess = await detectItemType(source);
+    const guess = await tools.detectItemType(source);
     itemType = guess.item_type;
     category = guess.category;
   }
-  await addItem({
+  await tools.addItem({
     title: text,
     item_type: itemType,
     source_path: source,
@@ -205,11 +233,12 @@ async function save(presetKey, { typedTime = false } = {}) {
   const text = input.value.trim();
   if (!text || saving) return;
   saving = true;
-  const phrase = timeChip.current();
-  const title = phrase ? phrase.title : text;
-  const moment = phrase && typedTime ? phrase.moment : resolveSchedule(presetKey);
   try {
-    if (phrase && typedTime && moment !== null && !(await confirmMoment(moment))) {
+    await loadTools();
+    const phrase = timeChip.current();
+    const title = phrase ? phrase.title : text;
+    const moment = phrase && typedTime ? phrase.moment : tools.resolveSchedule(presetKey);
+    if (phrase && typedTime && moment !== null && !(await tools.confirmMoment(moment))) {
       input.focus();
       return;
     }
@@ -264,8 +293,6 @@ function wire() {
 }
 
 async function start() {
-  // The field's Cut, Copy and Paste; no web view menu anywhere.
-  initMenu(document);
   wire();
   input.focus();
   // Listening first: the window can be shown again while the theme is read.
@@ -281,7 +308,6 @@ async function start() {
   listen("window-composited", (payload) => {
     if (typeof payload?.composited === "boolean") document.documentElement.dataset.composited = String(payload.composited);
   });
-  showEnterTime();
   await applyStoredSettings();
   await checkClipboard({ quiet: true });
   // The shell holds its events, and the window if it was asked for early,

@@ -38,10 +38,13 @@ const detected = () => sent.filter((r) => r.command === "detect_item_type_cmd").
 const hides = () => sent.filter((r) => r.service === "window" && r.action === "hide");
 const emitted = () => sent.filter((r) => r.service === "event").map((r) => r.event);
 
+// The first opening of a document also loads the rest of the page's
+// script; the Enter button's time is written once it is in.
 async function open(clipboard) {
   answers["clipboard:read-text"] = clipboard;
   globalThis.__quorvelShell.receive("quick-capture-opened", null);
   await settle();
+  await until(() => button("tomorrow").querySelector(".qc-btn-time").textContent !== "", "the page's tools");
 }
 
 async function enter(text) {
@@ -498,6 +501,25 @@ describe("a time typed at the end of the line", () => {
 });
 
 // Each of these loads the document again, so they come last.
+describe("the first opening", () => {
+  test("a line typed and entered before the rest of the page has loaded is stored, and a time typed with it", async () => {
+    answerWith({ get_all_settings: { theme: "light" }, "clipboard:read-text": null });
+    await loadPage(() => import("../../web/quick-capture.js?opening=first"));
+    sent.length = 0;
+    globalThis.__quorvelShell.receive("quick-capture-opened", null);
+    // At once: nothing is waited for between the showing and the keys.
+    field().value = "call the dentist tomorrow 6pm";
+    press("Enter", field());
+    press("Enter", field());
+    await until(() => hides().length === 1, "the window hidden");
+    assert.deepEqual(
+      added().map((item) => [item.title, new Date(item.scheduled_at).getHours()]),
+      [["call the dentist", 18]],
+    );
+    assert.equal(field().value, "");
+  });
+});
+
 describe("theme at load", () => {
   test("a missing or empty theme, or settings that cannot be read, give light", async (t) => {
     const errors = t.mock.method(console, "error", () => {});
