@@ -49,7 +49,8 @@ const TEXT_ITEMS_FAILED_LOG = "Failed to load items:";
 const TEXT_ITEMS_FAILED = "Failed to load items.";
 const TEXT_COUNTS_FAILED = "Failed to refresh counts:";
 const TEXT_WELCOME = "Welcome to Quorvel";
-const TEXT_LATER_FAILED = "Failed to load the palette, the context menu or the date pickers:";
+const TEXT_LATER_FAILED = "Failed to load the context menu or the date pickers:";
+const TEXT_PALETTE_FAILED = "Failed to load the command palette:";
 const TEXT_WHAT_NAME = "To get started, what should we call you?";
 const TEXT_NAME_PLACEHOLDER = "Your Name";
 const TEXT_CONTINUE = "Continue";
@@ -411,9 +412,15 @@ function wireToggles() {
   byId("error-retry")?.addEventListener("click", () => location.reload());
 }
 
-// Ctrl+K belongs to the command palette, which wires it itself.
+// Ctrl+K belongs to the command palette, which wires it itself once loaded;
+// until then the page opens it.
 function onKeyDown(event) {
   const { key } = event;
+  if (!paletteLoaded && (event.ctrlKey || event.metaKey) && typeof key === "string" && key.toLowerCase() === "k") {
+    event.preventDefault();
+    if (!event.repeat) openCommandPalette();
+    return;
+  }
   if (event.ctrlKey && event.shiftKey && typeof key === "string" && key.toLowerCase() === "l") {
     event.preventDefault();
     openQuickAdd();
@@ -498,21 +505,58 @@ function listenToNativeEvents() {
 
 // ---- Start-up --------------------------------------------------------------------
 
-// What the first view does not need loads after it: the palette, the context
-// menu and the date pickers (each module starts itself or is started here).
-// Their modules are a quarter of the page's script, which would otherwise be
-// read before anything is drawn.
-const laterModules = () =>
-  Promise.all([
-    import("./components/command-palette.js"),
-    import("./components/context-menu.js"),
-    import("./components/date-picker.js"),
-  ]);
+// What the first view does not need loads after it: the context menu and
+// the date pickers (each module starts itself or is started here).
+const laterModules = () => Promise.all([import("./components/context-menu.js"), import("./components/date-picker.js")]);
 let later = null;
 const loadLater = () => (later ??= laterModules());
 
+// The command palette, with the time phrases it reads, loads at its first
+// opening: many sessions never open it. Keys typed while it loads would
+// reach the page's own shortcuts, so they are held for its field.
+let palette = null;
+let paletteLoaded = false;
+
+function loadPalette() {
+  palette ??= import("./components/command-palette.js").then((loaded) => {
+    paletteLoaded = true;
+    return loaded;
+  });
+  return palette;
+}
+
 function openCommandPalette() {
-  loadLater().then(([palette]) => palette.openCommandPalette());
+  if (paletteLoaded) {
+    loadPalette().then((loaded) => loaded.openCommandPalette());
+    return;
+  }
+  let typed = "";
+  let cancelled = false;
+  const hold = (event) => {
+    if (event.isComposing || event.ctrlKey || event.altKey || event.metaKey || typeof event.key !== "string") return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    if (event.key === "Escape") cancelled = true;
+    else if (event.key.length === 1) typed += event.key;
+  };
+  document.addEventListener("keydown", hold, { capture: true });
+  loadPalette().then(
+    (loaded) => {
+      document.removeEventListener("keydown", hold, { capture: true });
+      if (cancelled) return;
+      // Left unhandled on purpose, as once loaded: the page's global handler reports a failed read.
+      loaded.openCommandPalette();
+      const field = byId("cp-input");
+      if (typed && field) {
+        field.value = typed;
+        field.dispatchEvent(new window.Event("input", { bubbles: true }));
+      }
+    },
+    (error) => {
+      document.removeEventListener("keydown", hold, { capture: true });
+      console.error(TEXT_PALETTE_FAILED, error);
+    },
+  );
 }
 
 async function start() {
@@ -537,6 +581,9 @@ async function start() {
   document.addEventListener("keydown", onKeyDown);
   initShortcuts(document, { openSearch: () => openCommandPalette() });
   wireTitlebar();
+  byId("btn-global-search")?.addEventListener("click", () => {
+    if (!paletteLoaded) openCommandPalette();
+  });
   listenToNativeEvents();
   appState.on(ITEMS_CHANGED, (change) => refreshCurrentView(change));
 
@@ -550,7 +597,7 @@ async function start() {
   try {
     await firstView.catch(() => {});
     await afterPaint();
-    const [, , datePicker] = await loadLater();
+    const [, datePicker] = await loadLater();
     for (const field of document.querySelectorAll('input[type="date"]')) datePicker.initDatePicker(field);
   } catch (error) {
     console.error(TEXT_LATER_FAILED, error);

@@ -422,6 +422,32 @@ describe("controls", () => {
 });
 
 describe("window-wide keys", () => {
+  // Before any other test opens the palette: it loads at its first opening.
+  test("the first Ctrl+K loads the palette and opens it; keys typed meanwhile go to its field, not to the page's keys", async () => {
+    const before = location.hash;
+    assert.equal(press("k", document, { ctrlKey: true }).defaultPrevented, true);
+    for (const key of ["g", "t", "?"]) press(key);
+    await until(() => byId("command-palette-modal").hidden === false, "the palette");
+    assert.equal(byId("cp-input").value, "gt?");
+    assert.equal(location.hash, before);
+    assert.equal(byId("shortcuts-modal")?.hidden ?? true, true);
+    press("Escape");
+    await until(() => byId("command-palette-modal").hidden, "the palette closed");
+  });
+
+  // Before any other test opens quick add: its time chip loads at its first opening.
+  test("the first quick add takes a line sent before its time chip has loaded, and adds it at the typed time", async () => {
+    shell.answers.add_item = ({ item }) => makeItem(item);
+    press("n", document, { ctrlKey: true });
+    click(byId("qa-task"));
+    byId("qa-input").value = "call the dentist tomorrow 6pm";
+    press("Enter", byId("qa-input"));
+    await until(() => sent.some((r) => r.command === "add_item"), "the add");
+    const [item] = sent.filter((r) => r.command === "add_item").map((r) => r.args.item);
+    assert.deepEqual([item.title, new Date(item.scheduled_at).getHours()], ["call the dentist", 18]);
+    assert.equal(byId("quick-add-modal").hidden, true);
+  });
+
   // key, modifiers, whether the web view's default is suppressed
   const ROWS = [
     ["n", { ctrlKey: true }, true],

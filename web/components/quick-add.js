@@ -13,12 +13,12 @@ import { onBackdropClick } from "../utils/dom.js";
 import { holdFocus } from "../utils/focus.js";
 import { lastPathSegment } from "../utils/file-utils.js";
 import { savePendingAt, showScheduleSheet } from "./schedule-sheet.js";
-import { attachTimeChip } from "./time-chip.js";
 
 const TEXT_TASK_PLACEHOLDER = "What do you need to do?";
 const TEXT_LINK_PLACEHOLDER = "Paste a URL...";
 const TEXT_NOTE_PLACEHOLDER = "Write a quick note...";
 const TEXT_STACK_PLACEHOLDER = "Name for your new stack...";
+const TEXT_CHIP_FAILED = "Failed to load the time chip:";
 
 // The kinds that are typed in, by button: the item type they store and the
 // field's prompt. File and Folder open a picker instead.
@@ -35,6 +35,23 @@ let dialog = null;
 // The kind whose text is being typed, or null while the grid shows.
 let chosenKind = null;
 
+// The time chip, with the phrases it reads, loads at the first opening: many
+// sessions never open the dialog. What was typed meanwhile is read at once.
+// Should it fail to load, the dialog goes on without it.
+function loadTimeChip() {
+  dialog.chipLoading ??= import("./time-chip.js").then(
+    ({ attachTimeChip }) => {
+      dialog.timeChip = attachTimeChip(dialog.field, dialog.chip);
+      dialog.timeChip.update();
+    },
+    (error) => {
+      console.error(TEXT_CHIP_FAILED, error);
+      dialog.chip = null;
+    },
+  );
+  return dialog.chipLoading;
+}
+
 function showGrid() {
   chosenKind = null;
   dialog.grid.hidden = false;
@@ -50,6 +67,7 @@ function showGrid() {
  */
 export function openQuickAdd(kindButton = null) {
   if (!dialog) return;
+  if (dialog.chip) loadTimeChip();
   showGrid();
   dialog.overlay.hidden = false;
   dialog.focus?.release({ restore: false });
@@ -96,6 +114,11 @@ function submitTypedText() {
   if (!chosenKind) return;
   const text = dialog.field.value.trim();
   if (!text) return;
+  // The chip reads the time; a line sent before it has loaded waits for it.
+  if (dialog.chip && !dialog.timeChip) {
+    loadTimeChip().then(() => submitTypedText());
+    return;
+  }
   const phrase = dialog.timeChip?.current() ?? null;
   const title = phrase ? phrase.title : text;
   const kind = chosenKind;
@@ -166,8 +189,7 @@ export function initQuickAdd(overlay, { store }) {
   if (dialog || !overlay) return;
   const part = (id) => overlay.querySelector(`#${id}`);
   dialog = { overlay, store, part, grid: part("qa-grid"), inputArea: part("qa-input-area"), field: part("qa-input") };
-  const chip = part("qa-time-chip");
-  if (chip) dialog.timeChip = attachTimeChip(dialog.field, chip);
+  dialog.chip = part("qa-time-chip");
 
   for (const buttonId of TYPED_KINDS.keys()) {
     part(buttonId)?.addEventListener("click", () => chooseTypedKind(buttonId));
