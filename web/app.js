@@ -421,6 +421,9 @@ function onKeyDown(event) {
     if (!event.repeat) openCommandPalette();
     return;
   }
+  // Ctrl held may be the first half of Ctrl+K: the palette starts loading
+  // then, and is ready by the K. A failure here is told at the opening.
+  if (!paletteLoaded && (key === "Control" || key === "Meta")) loadPalette().catch(() => {});
   if (event.ctrlKey && event.shiftKey && typeof key === "string" && key.toLowerCase() === "l") {
     event.preventDefault();
     openQuickAdd();
@@ -518,10 +521,16 @@ let palette = null;
 let paletteLoaded = false;
 
 function loadPalette() {
-  palette ??= import("./components/command-palette.js").then((loaded) => {
-    paletteLoaded = true;
-    return loaded;
-  });
+  palette ??= import("./components/command-palette.js").then(
+    (loaded) => {
+      paletteLoaded = true;
+      return loaded;
+    },
+    (error) => {
+      palette = null;
+      throw error;
+    },
+  );
   return palette;
 }
 
