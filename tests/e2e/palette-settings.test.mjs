@@ -72,8 +72,16 @@ function watchToasts() {
 const toastsSince = () => page(`return globalThis.e2eToasts;`);
 
 async function settingsPanel() {
+  // Opened again from Settings, the panel is drawn afresh after some reads:
+  // its controls are the new drawing's, not the old one's still on the page.
+  await page(`document.getElementById("btn-clear-done")?.setAttribute("data-drawn-before", ""); return null;`);
   await navigate(app, "settings");
-  await waitOnPage(app, `return document.getElementById("btn-clear-done") !== null;`, "the Settings panel");
+  await waitOnPage(
+    app,
+    `const clear = document.getElementById("btn-clear-done");
+     return clear !== null && !clear.hasAttribute("data-drawn-before");`,
+    "the Settings panel",
+  );
 }
 
 /** Saves Settings as first shown, and scrolled to its end (the data rows and the about block). */
