@@ -519,6 +519,8 @@ const loadLater = () => (later ??= laterModules());
 // reach the page's own shortcuts, so they are held for its field.
 let palette = null;
 let paletteLoaded = false;
+// A first opening waiting for the palette; asked again meanwhile, it is the one.
+let paletteComing = false;
 
 function loadPalette() {
   palette ??= import("./components/command-palette.js").then(
@@ -539,6 +541,8 @@ function openCommandPalette() {
     loadPalette().then((loaded) => loaded.openCommandPalette());
     return;
   }
+  if (paletteComing) return;
+  paletteComing = true;
   let typed = "";
   let cancelled = false;
   const hold = (event) => {
@@ -552,6 +556,7 @@ function openCommandPalette() {
   loadPalette().then(
     (loaded) => {
       document.removeEventListener("keydown", hold, { capture: true });
+      paletteComing = false;
       if (cancelled) return;
       // Left unhandled on purpose, as once loaded: the page's global handler reports a failed read.
       loaded.openCommandPalette();
@@ -563,6 +568,7 @@ function openCommandPalette() {
     },
     (error) => {
       document.removeEventListener("keydown", hold, { capture: true });
+      paletteComing = false;
       console.error(TEXT_PALETTE_FAILED, error);
     },
   );

@@ -426,7 +426,10 @@ describe("window-wide keys", () => {
   test("the first Ctrl+K loads the palette and opens it; keys typed meanwhile go to its field, not to the page's keys", async () => {
     const before = location.hash;
     assert.equal(press("k", document, { ctrlKey: true }).defaultPrevented, true);
-    for (const key of ["g", "t", "?"]) press(key);
+    press("g");
+    // Asked for again while it loads: still the one opening, with what was typed.
+    assert.equal(press("k", document, { ctrlKey: true }).defaultPrevented, true);
+    for (const key of ["t", "?"]) press(key);
     await until(() => byId("command-palette-modal").hidden === false, "the palette");
     assert.equal(byId("cp-input").value, "gt?");
     assert.equal(location.hash, before);
