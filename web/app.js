@@ -416,14 +416,14 @@ function wireToggles() {
 // until then the page opens it.
 function onKeyDown(event) {
   const { key } = event;
-  if (!paletteLoaded && (event.ctrlKey || event.metaKey) && typeof key === "string" && key.toLowerCase() === "k") {
+  if (!palette && (event.ctrlKey || event.metaKey) && typeof key === "string" && key.toLowerCase() === "k") {
     event.preventDefault();
     if (!event.repeat) openCommandPalette();
     return;
   }
   // Ctrl held may be the first half of Ctrl+K: the palette starts loading
   // then, and is ready by the K. A failure here is told at the opening.
-  if (!paletteLoaded && (key === "Control" || key === "Meta")) loadPalette().catch(() => {});
+  if (!palette && (key === "Control" || key === "Meta")) loadPalette().catch(() => {});
   if (event.ctrlKey && event.shiftKey && typeof key === "string" && key.toLowerCase() === "l") {
     event.preventDefault();
     openQuickAdd();
@@ -517,28 +517,27 @@ const loadLater = () => (later ??= laterModules());
 // The command palette, with the time phrases it reads, loads at its first
 // opening: many sessions never open it. Keys typed while it loads would
 // reach the page's own shortcuts, so they are held for its field.
+// The module once loaded, and its loading.
 let palette = null;
-let paletteLoaded = false;
+let paletteLoading = null;
 // A first opening waiting for the palette; asked again meanwhile, it is the one.
 let paletteComing = false;
 
 function loadPalette() {
-  palette ??= import("./components/command-palette.js").then(
-    (loaded) => {
-      paletteLoaded = true;
-      return loaded;
-    },
+  paletteLoading ??= import("./components/command-palette.js").then(
+    (loaded) => (palette = loaded),
     (error) => {
-      palette = null;
+      paletteLoading = null;
       throw error;
     },
   );
-  return palette;
+  return paletteLoading;
 }
 
 function openCommandPalette() {
-  if (paletteLoaded) {
-    loadPalette().then((loaded) => loaded.openCommandPalette());
+  if (palette) {
+    // Left unhandled on purpose: the page's global handler reports a failed read.
+    palette.openCommandPalette();
     return;
   }
   if (paletteComing) return;
@@ -553,25 +552,24 @@ function openCommandPalette() {
     else if (event.key.length === 1) typed += event.key;
   };
   document.addEventListener("keydown", hold, { capture: true });
-  loadPalette().then(
-    (loaded) => {
+  loadPalette()
+    .then(
+      (loaded) => {
+        if (cancelled) return;
+        // Left unhandled on purpose, as above.
+        loaded.openCommandPalette();
+        const field = byId("cp-input");
+        if (typed && field) {
+          field.value = typed;
+          field.dispatchEvent(new window.Event("input", { bubbles: true }));
+        }
+      },
+      (error) => console.error(TEXT_PALETTE_FAILED, error),
+    )
+    .finally(() => {
       document.removeEventListener("keydown", hold, { capture: true });
       paletteComing = false;
-      if (cancelled) return;
-      // Left unhandled on purpose, as once loaded: the page's global handler reports a failed read.
-      loaded.openCommandPalette();
-      const field = byId("cp-input");
-      if (typed && field) {
-        field.value = typed;
-        field.dispatchEvent(new window.Event("input", { bubbles: true }));
-      }
-    },
-    (error) => {
-      document.removeEventListener("keydown", hold, { capture: true });
-      paletteComing = false;
-      console.error(TEXT_PALETTE_FAILED, error);
-    },
-  );
+    });
 }
 
 async function start() {
@@ -597,7 +595,7 @@ async function start() {
   initShortcuts(document, { openSearch: () => openCommandPalette() });
   wireTitlebar();
   byId("btn-global-search")?.addEventListener("click", () => {
-    if (!paletteLoaded) openCommandPalette();
+    if (!palette) openCommandPalette();
   });
   listenToNativeEvents();
   appState.on(ITEMS_CHANGED, (change) => refreshCurrentView(change));

@@ -137,6 +137,8 @@ function isSource(text) {
 // the Enter button is worded again in it.
 async function applyStoredSettings() {
   try {
+    // Straight through the bridge: the page's command module, with what it
+    // imports, is among the tools that wait for the first showing.
     settings = await invoke("get_all_settings");
   } catch (error) {
     console.error(LOG_THEME, error);
